@@ -48,11 +48,23 @@ struct DirEntry {
 // names). Raises RuntimeError when the folder cannot be read.
 std::vector<DirEntry> ListDirectory(const fs::path& folder);
 
+// Like ListDirectory, but without the per-entry status read that kReadOnly needs:
+// the attribute bits hold kHidden, kSystem and kDirectory only. The folder walk
+// uses it: a large tree would otherwise cost one status read per file.
+std::vector<DirEntry> ListDirectoryTypes(const fs::path& folder);
+
 // The folder of the running executable, without a trailing separator.
 fs::path ProgramFolder();
 
 // Makes sure a rename or delete in `folder` reaches the disk (fsync of the folder);
 // errors ignored.
 void SyncFolder(const fs::path& folder) noexcept;
+
+namespace detail {
+// The fallback RenameNoReplace takes where the file system cannot rename without
+// replacing in one step: a hard link under the new name, then the old name removed.
+// Exposed so tests can exercise it on any file system.
+void RenameByLink(const fs::path& from, const fs::path& to);
+}  // namespace detail
 
 }  // namespace crds::platform
