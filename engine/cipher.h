@@ -24,7 +24,17 @@ public:
     void EncryptBuffer(std::uint8_t* data, std::size_t count);
     void DecryptBuffer(std::uint8_t* data, std::size_t count);
 
-    // (private state: tables, positions, FeedbackByte; see cipher.cpp)
+private:
+    static constexpr std::size_t kSize1 = 463, kSize2 = 251, kSize3 = 181;
+    struct Generators;  // the per-byte step, working on local copies of the positions
+
+    // Each table is kept in consecutive copies, so that an index sum that may exceed
+    // the table size addresses the right entry without a remainder (see cipher.cpp).
+    alignas(64) std::uint16_t perm463_[4 * kSize1] = {};
+    alignas(64) std::uint8_t perm251_[7 * kSize2] = {};
+    alignas(64) std::uint8_t perm181_[7 * kSize3] = {};
+    std::uint32_t i1_ = 0, j1_ = 0, i2_ = 0, j2_ = 0, i3_ = 0, j3_ = 0;
+    std::uint8_t feedbackByte_ = 0;
 };
 
 }  // namespace crds
