@@ -1,0 +1,368 @@
+// HE3 coder: fixed vectors, stored form, identification, round trips over many sizes
+// and distributions, and codes up to the 255-bit limit.
+
+#include "engine/he3.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/he3_bits.h"
+#include "engine/he3_tree.h"
+#include "engine/runtime_error.h"
+#include "support/he3_blocks.h"
+
+namespace crds {
+namespace {
+
+using testing::Bytes;
+
+Bytes Hex(const std::string& text) {
+    Bytes out;
+    std::istringstream in(text);
+    std::string byte;
+    while (in >> byte)
+        out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
+    return out;
+}
+
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Encode(Bytes data) {
+    EngineState state;
+    HuffmanEncode(data, static_cast<std::int32_t>(data.size()), state);
+    EXPECT_EQ(state.CryptStatus, 0);
+    return data;
+}
+
+// `status`, when given, is the status going in and the status coming out.
+Bytes Decode(Bytes block, std::int16_t* status = nullptr) {
+    EngineState state;
+    if (status != nullptr)
+        state.CryptStatus = *status;
+    HuffmanDecode(block, static_cast<std::int32_t>(block.size()), state);
+    if (status != nullptr)
+        *status = state.CryptStatus;
+    return block;
+}
+
+TEST(He3Encode, MatchesFixedVectors) {
+    struct Case {
+        Bytes input;
+        const char* block;
+    };
+    const Case cases[] = {
+        // Two values: the smaller value gets 0 whatever the counts.
+        {Hex("41 42"), "48 45 33 0D 03 02 00 00 00 02 00 41 01 42 01 02 02"},
+        {Hex("41 41 42"), "48 45 33 0D 42 03 00 00 00 02 00 41 01 42 01 02 04"},
+        // Equal weights: the first two in index order join first.
+        {Hex("41 42 43"), "48 45 33 0D 40 03 00 00 00 03 00 41 02 42 02 43 01 0D 0D"},
+        {Text("ABRACADABRA"),
+         "48 45 33 0D 46 0B 00 00 00 05 00 41 01 42 03 43 03 44 03 52 03 BA 07 1A 73 0D"},
+        {Text("abbcccddddeeeee"),
+         "48 45 33 0D 67 0F 00 00 00 05 00 61 03 62 03 63 02 64 02 65 02 32 0D B2 81 AA FF 01"},
+        // Eight equal weights: all codes 3 bits; code bits end on a byte boundary.
+        {Hex("01 02 03 04 05 06 07 08"),
+         "48 45 33 0D 08 08 00 00 00 08 00 01 03 02 03 03 03 04 03 05 03 06 03 07 03 08 03 A0 9C "
+         "EE A0 9C EE"},
+        {Text("mississippi river"),
+         "48 45 33 0D 37 11 00 00 00 08 00 20 04 65 04 69 02 6D 04 70 03 72 03 73 02 76 04 B3 3D "
+         "E1 01 9F A6 91 0D BA 05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        EXPECT_EQ(Encode(c.input), Hex(c.block));
+        EXPECT_EQ(Decode(Hex(c.block)), c.input);
+    }
+}
+
+TEST(He3Encode, CompressesOnlyTheGivenLengthAndLeavesNothingBehind) {
+    Bytes data = Hex("41 42 99 99 99");
+    EngineState state;
+    HuffmanEncode(data, 2, state);
+    EXPECT_EQ(data, Hex("48 45 33 0D 03 02 00 00 00 02 00 41 01 42 01 02 02"));
+}
+
+TEST(He3Encode, StoresEmptyAndSingleValueInput) {
+    EXPECT_EQ(Encode({}), Hex("48 45 30 0D"));
+    for (const std::size_t size : {1u, 2u, 1000u, 70001u}) {
+        const Bytes input(size, 0x7E);
+        Bytes expected = Hex("48 45 30 0D");
+        expected.insert(expected.end(), input.begin(), input.end());
+        EXPECT_EQ(Encode(input), expected) << size;
+    }
+}
+
+TEST(He3Encode, RejectsALengthOutsideTheArray) {
+    for (const std::int32_t length : {-1, 4}) {
+        Bytes data = Hex("41 42 43");
+        EngineState state;
+        try {
+            HuffmanEncode(data, length, state);
+            ADD_FAILURE() << length;
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::SubscriptOutOfRange);
+        }
+        EXPECT_EQ(data, Hex("41 42 43"));
+    }
+}
+
+TEST(He3Decode, RejectsALengthOutsideTheArray) {
+    for (const std::int32_t length : {-1, 9}) {
+        Bytes data = Hex("48 45 30 0D 01 02 03 04");
+        EngineState state;
+        try {
+            HuffmanDecode(data, length, state);
+            ADD_FAILURE() << length;
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::SubscriptOutOfRange);
+        }
+        EXPECT_EQ(data, Hex("48 45 30 0D 01 02 03 04"));
+    }
+}
+
+TEST(He3Decode, ReturnsStoredBytesAndLeavesZeroLengthBlocksAlone) {
+    EXPECT_EQ(Decode(Hex("48 45 30 0D 00 FF 48 45")), Hex("00 FF 48 45"));
+    EXPECT_EQ(Decode(Hex("48 45 30 0D")), Bytes{});
+    // A coded block claiming no bytes comes back unchanged, trailing bytes included.
+    const Bytes empty = Hex("48 45 33 0D 00 00 00 00 00 02 00 41 01 42 01 02 02 77");
+    EXPECT_EQ(Decode(empty), empty);
+    // Only the first `length` bytes are the block.
+    Bytes data = Hex("48 45 30 0D 01 02 03 04");
+    EngineState state;
+    HuffmanDecode(data, 6, state);
+    EXPECT_EQ(data, Hex("01 02"));
+}
+
+TEST(He3Decode, RaisesTheIdentificationErrorAndKeepsTheArray) {
+    for (const char* block : {"48 45 31 0D 00 00", "48 45 33 0A 01 02 00 00 00", "00 00 00 00",
+                              "48 45 33", "48 45 30", ""}) {
+        SCOPED_TRACE(block);
+        Bytes data = Hex(block);
+        EngineState state;
+        try {
+            HuffmanDecode(data, static_cast<std::int32_t>(data.size()), state);
+            ADD_FAILURE() << "no error";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::He3Identification);
+            EXPECT_EQ(static_cast<std::uint32_t>(e.number()), 0x80040000u);
+            EXPECT_EQ(e.source(), "HuffmanDecode()");
+            EXPECT_EQ(e.description(),
+                      "The data either was not compressed with HE3 or is corrupt (identification "
+                      "string not found)");
+        }
+        EXPECT_EQ(data, Hex(block));
+        EXPECT_EQ(state.CryptStatus, 0);
+    }
+}
+
+TEST(He3Decode, ChecksumMismatchSetsStatus5AndStillReturnsTheBytes) {
+    Bytes block = Hex("48 45 33 0D 40 03 00 00 00 03 00 41 02 42 02 43 01 0D 0D");
+    block[4] ^= 0x10;
+    std::int16_t status = 0;
+    EXPECT_EQ(Decode(block, &status), Hex("41 42 43"));
+    EXPECT_EQ(status, 5);
+
+    // Success leaves whatever status the caller had.
+    EngineState state;
+    state.CryptStatus = 7;
+    Bytes good = Hex("48 45 33 0D 40 03 00 00 00 03 00 41 02 42 02 43 01 0D 0D");
+    HuffmanDecode(good, static_cast<std::int32_t>(good.size()), state);
+    EXPECT_EQ(good, Hex("41 42 43"));
+    EXPECT_EQ(state.CryptStatus, 7);
+}
+
+TEST(He3Decode, IgnoresDataBeyondTheNthValue) {
+    Bytes block = Hex("48 45 33 0D 03 02 00 00 00 02 00 41 01 42 01 02 FE EE EE");
+    std::int16_t status = 0;
+    EXPECT_EQ(Decode(block, &status), Hex("41 42"));
+    EXPECT_EQ(status, 0);
+}
+
+// Inputs of many sizes and distributions, each checked against its own round trip.
+Bytes Generate(const std::string& kind, std::size_t size, std::mt19937& rng) {
+    Bytes out(size);
+    if (kind == "uniform") {
+        for (auto& b : out)
+            b = static_cast<std::uint8_t>(rng());
+    } else if (kind == "one value") {
+        std::fill(out.begin(), out.end(), std::uint8_t{0xA5});
+    } else if (kind == "two values") {
+        for (auto& b : out)
+            b = (rng() % 5 == 0) ? 0xFF : 0x00;
+    } else if (kind == "skewed") {
+        std::geometric_distribution<int> geo(0.6);
+        for (auto& b : out)
+            b = static_cast<std::uint8_t>(std::min(geo(rng), 255));
+    } else if (kind == "all values once, rest zero") {
+        for (std::size_t i = 0; i < size; ++i)
+            out[i] = i < 256 ? static_cast<std::uint8_t>(i) : 0;
+        std::shuffle(out.begin(), out.end(), rng);
+    } else {  // text
+        static const char* const words[] = {"the ",    "engine ", "of ", "files, ",
+                                            "and\r\n", "Quill ",  "z",   "scramble. "};
+        std::string s;
+        while (s.size() < size)
+            s += words[rng() % 8];
+        std::copy_n(s.begin(), size, out.begin());
+    }
+    return out;
+}
+
+TEST(He3RoundTrip, HoldsForManySizesAndDistributions) {
+    std::mt19937 rng(20240611);
+    const std::size_t sizes[] = {0,     1,     2,     3,     7,      8,      9,
+                                 255,   256,   257,   999,   1000,   1001,   9999,
+                                 10000, 10001, 65536, 99999, 100003, 262147, 1u << 20};
+    for (const char* kind :
+         {"uniform", "one value", "two values", "skewed", "all values once, rest zero", "text"}) {
+        for (const std::size_t size : sizes) {
+            SCOPED_TRACE(std::string(kind) + " " + std::to_string(size));
+            const Bytes input = Generate(kind, size, rng);
+            const Bytes block = Encode(input);
+            ASSERT_GE(block.size(), 4u);
+            // Stored exactly when there is no coded data: fewer than two values.
+            const bool oneValue =
+                std::all_of(input.begin(), input.end(), [&](auto b) { return b == input[0]; });
+            EXPECT_EQ(block[2] == 0x30, oneValue);
+            if (block[2] == 0x33) {
+                EXPECT_LE(block.size(), input.size() + 11 + 512 + 8160);
+            } else {
+                EXPECT_EQ(block.size(), input.size() + 4);
+            }
+            std::int16_t status = 42;
+            EXPECT_EQ(Decode(block, &status), input);
+            EXPECT_EQ(status, 42);  // untouched
+        }
+    }
+}
+
+// Counts growing like the Fibonacci numbers give the deepest trees: value i occurs
+// F(i + 1) times, so the two rarest values get codes of (values - 1) bits.
+Bytes FibonacciInput(int values, std::mt19937& rng) {
+    Bytes out;
+    std::uint32_t a = 1;
+    std::uint32_t b = 1;
+    for (int v = 0; v < values; ++v) {
+        out.insert(out.end(), a, static_cast<std::uint8_t>(v));
+        const std::uint32_t next = a + b;
+        a = b;
+        b = next;
+    }
+    std::shuffle(out.begin(), out.end(), rng);
+    return out;
+}
+
+TEST(He3RoundTrip, HoldsForTheDeepestTreesCountsAllow) {
+    std::mt19937 rng(7);
+    // 14, 28 and 56 bits are where the packer changes how many codes share a store.
+    for (const int values : {15, 16, 29, 30}) {
+        SCOPED_TRACE(values);
+        const Bytes input = FibonacciInput(values, rng);
+        const Bytes block = Encode(input);
+        ASSERT_EQ(block[2], 0x33);
+        int longest = 0;
+        for (int j = 0; j < values; ++j)
+            longest = std::max<int>(longest, block[12 + 2 * j]);
+        EXPECT_EQ(longest, values - 1);
+        EXPECT_EQ(Decode(block), input);
+    }
+}
+
+// A caterpillar tree: value i < 255 has i ones then a zero, value 255 has 255 ones.
+std::string CaterpillarCode(int value) {
+    return value < 255 ? std::string(static_cast<std::size_t>(value), '1') + "0"
+                       : std::string(255, '1');
+}
+
+TEST(He3Codes, AssignCodesReaches255BitsAndInsertCodeRebuildsTheTree) {
+    CodeTree nodes{};
+    // Leaves 0..255, inner node 256 + i joins leaf i (zero) and the rest (one).
+    for (int v = 0; v < 256; ++v)
+        nodes[static_cast<std::size_t>(v)].value = static_cast<std::int16_t>(v);
+    for (int i = 0; i < 255; ++i) {
+        CodeTreeNode& inner = nodes[static_cast<std::size_t>(256 + i)];
+        inner.zeroChild = static_cast<std::int16_t>(i);
+        inner.oneChild = static_cast<std::int16_t>(i == 254 ? 255 : 257 + i);
+    }
+    SymbolCodes codes{};
+    AssignCodes(nodes, 256, SymbolCode{}, codes);
+    for (int v = 0; v < 256; ++v) {
+        std::string bits;
+        for (int j = 0; j < codes[static_cast<std::size_t>(v)].length; ++j)
+            bits += codes[static_cast<std::size_t>(v)].Bit(j) ? '1' : '0';
+        ASSERT_EQ(bits, CaterpillarCode(v)) << v;
+    }
+
+    CodeTree rebuilt{};
+    int count = 1;
+    for (int v = 0; v < 256; ++v)
+        InsertCode(rebuilt, count, v, codes[static_cast<std::size_t>(v)]);
+    EXPECT_EQ(count, 511);
+    // Below leaf 0 ("0"): "00" takes the 512th and last node, "000" finds no room.
+    SymbolCode extra;
+    extra.Append(false);
+    extra.Append(false);
+    InsertCode(rebuilt, count, 1, extra);
+    EXPECT_EQ(count, kHe3MaxNodes);
+    extra.Append(false);
+    EXPECT_THROW(InsertCode(rebuilt, count, 1, extra), RuntimeError);
+    EXPECT_EQ(count, kHe3MaxNodes);
+}
+
+TEST(He3Codes, AssignCodesStopsAtTheLengthLimitOnACycle) {
+    CodeTree nodes{};
+    nodes[0].zeroChild = 0;
+    nodes[0].oneChild = 0;
+    SymbolCodes codes{};
+    try {
+        AssignCodes(nodes, 0, SymbolCode{}, codes);
+        ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), ErrorNumber::SubscriptOutOfRange);
+    }
+}
+
+TEST(He3Codes, BitWriterPacks255BitCodesAfterAnyOffset) {
+    std::mt19937 rng(3);
+    for (const unsigned offset : {0u, 1u, 7u}) {
+        SymbolCode code;
+        std::string bits(offset, '1');
+        for (int j = 0; j < 255; ++j) {
+            const bool bit = rng() % 2 != 0;
+            code.Append(bit);
+            bits += bit ? '1' : '0';
+        }
+        Bytes out(64 + 8, 0xCC);
+        he3::BitWriter writer(out.data());
+        writer.Add((1u << offset) - 1, offset);
+        writer.PutCode(code);
+        const std::size_t end = static_cast<std::size_t>(writer.Finish() - out.data());
+        out.resize(end);
+        EXPECT_EQ(out, testing::PackBitString(bits)) << offset;
+    }
+}
+
+TEST(He3Decode, Decodes255BitCodes) {
+    std::mt19937 rng(11);
+    std::vector<std::pair<int, std::string>> codes;
+    for (int v = 0; v < 256; ++v)
+        codes.emplace_back(v, CaterpillarCode(v));
+    Bytes input(3000);
+    for (auto& b : input)  // mostly long codes, some short
+        b = static_cast<std::uint8_t>(rng() % 3 == 0 ? rng() % 12 : 200 + rng() % 56);
+    const Bytes block = testing::CodedBlock(codes, input);
+    std::int16_t status = 42;
+    EXPECT_EQ(Decode(block, &status), input);
+    EXPECT_EQ(status, 42);
+}
+
+}  // namespace
+}  // namespace crds
