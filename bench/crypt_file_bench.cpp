@@ -1,0 +1,179 @@
+// CryptFile on one 64 MiB file in place, scrambling and unscrambling, random and text
+// content, in bytes of plain content per second. The file is put back (untimed) before
+// each iteration. The /1 variants flush to the disk as the engine always does; the /0
+// variants use a file layer whose flush does nothing, to show what the disk costs.
+// Each benchmark first checks that the round trip restores the content.
+//   crds-bench --benchmark_filter=CryptFile
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kFileSize = std::size_t{64} << 20;
+
+Bytes RandomContent() {
+    Bytes bytes(kFileSize);
+    std::mt19937_64 generator(0x5eed);
+    for (std::size_t i = 0; i < bytes.size(); i += 8) {
+        const std::uint64_t word = generator();
+        for (std::size_t b = 0; b < 8; ++b)
+            bytes[i + b] = static_cast<std::uint8_t>(word >> (8 * b));
+    }
+    return bytes;
+}
+
+// English-like words: the HE3 coder takes its coded form, about 4.5 bits a byte.
+Bytes TextContent() {
+    static constexpr const char* kWords[] = {
+        "the ",    "file ",    "is ",    "gone ", "and ",      "nobody ", "reads ",   "it ",
+        "back.\n", "Storage ", "drive ", "2013 ", "Document ", "remove ", "quickly ", "with "};
+    Bytes bytes;
+    bytes.reserve(kFileSize + 16);
+    std::mt19937_64 generator(0x7e47);
+    while (bytes.size() < kFileSize) {
+        const std::string_view word = kWords[generator() % std::size(kWords)];
+        bytes.insert(bytes.end(), word.begin(), word.end());
+    }
+    bytes.resize(kFileSize);
+    return bytes;
+}
+
+const Bytes& Content(bool text) {
+    static const Bytes random = RandomContent();
+    static const Bytes words = TextContent();
+    return text ? words : random;
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The real file layer with the flush left out.
+class NoFlushLayer final : public crds::FileLayer {
+public:
+    crds::EntryInfo Inspect(const fs::path& path) noexcept override { return real_->Inspect(path); }
+    std::unique_ptr<crds::OpenFile> OpenRead(const fs::path& path) override {
+        return real_->OpenRead(path);
+    }
+    std::unique_ptr<crds::OpenFile> OpenWrite(const fs::path& path) override {
+        return std::make_unique<File>(real_->OpenWrite(path));
+    }
+
+private:
+    class File final : public crds::OpenFile {
+    public:
+        explicit File(std::unique_ptr<crds::OpenFile> real) : real_(std::move(real)) {}
+        std::uint64_t Size() override { return real_->Size(); }
+        std::size_t Read(std::uint64_t offset, std::uint8_t* data, std::size_t count) override {
+            return real_->Read(offset, data, count);
+        }
+        void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) override {
+            real_->Write(offset, data, count);
+        }
+        void Flush() override {}
+        void Truncate(std::uint64_t length) override { real_->Truncate(length); }
+        void Close() override { real_->Close(); }
+
+    private:
+        std::unique_ptr<crds::OpenFile> real_;
+    };
+    std::shared_ptr<crds::FileLayer> real_ = crds::RealFileLayer();
+};
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        path_ = fs::temp_directory_path() / ("crds-crypt-bench-" + std::to_string(::getpid()));
+        fs::create_directories(path_);
+    }
+    ~BenchFolder() {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void RunCryptFile(benchmark::State& state, bool text, bool unscramble) {
+    const bool flush = state.range(0) != 0;
+    BenchFolder folder;
+    const fs::path work = folder.path() / "work.txt";
+    const fs::path container = folder.path() / "container.txt";
+    const Bytes& content = Content(text);
+
+    crds::Engine engine;
+    if (!flush)
+        engine.SetFileLayer(std::make_shared<NoFlushLayer>());
+    // The round trip must hold before anything is timed.
+    WriteFile(work, content);
+    engine.CryptFile(work, container, crds::kKeyA, crds::kKeyB);
+    engine.CryptFile(container, work, crds::kKeyA, crds::kKeyB);
+    if (engine.CryptStatus != 0 || ReadFile(work) != content) {
+        state.SkipWithError("round trip failed");
+        return;
+    }
+    engine.CryptFile(work, container, crds::kKeyA, crds::kKeyB);
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (unscramble)
+            fs::copy_file(container, work, fs::copy_options::overwrite_existing);
+        else
+            WriteFile(work, content);
+        state.ResumeTiming();
+        engine.CryptFile(work, work, crds::kKeyA, crds::kKeyB);
+        if (engine.CryptStatus != 0) {
+            state.SkipWithError(engine.CryptMessage.c_str());
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
+    state.counters["container_ratio"] =
+        static_cast<double>(fs::file_size(container)) / static_cast<double>(content.size());
+}
+
+void BM_CryptFileScrambleRandom(benchmark::State& state) {
+    RunCryptFile(state, false, false);
+}
+void BM_CryptFileUnscrambleRandom(benchmark::State& state) {
+    RunCryptFile(state, false, true);
+}
+void BM_CryptFileScrambleText(benchmark::State& state) {
+    RunCryptFile(state, true, false);
+}
+void BM_CryptFileUnscrambleText(benchmark::State& state) {
+    RunCryptFile(state, true, true);
+}
+
+#define CRDS_CRYPT_FILE_BENCHMARK(name) \
+    BENCHMARK(name)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()
+
+CRDS_CRYPT_FILE_BENCHMARK(BM_CryptFileScrambleRandom);
+CRDS_CRYPT_FILE_BENCHMARK(BM_CryptFileUnscrambleRandom);
+CRDS_CRYPT_FILE_BENCHMARK(BM_CryptFileScrambleText);
+CRDS_CRYPT_FILE_BENCHMARK(BM_CryptFileUnscrambleText);
+
+}  // namespace

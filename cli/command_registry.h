@@ -1,0 +1,28 @@
+#pragma once
+// The subcommands of crds-cli. Each lives in a file of its own and registers itself
+// here with a static CommandRegistration, so adding a subcommand touches no other file.
+
+#include <CLI/CLI.hpp>
+
+namespace crds::cli {
+
+// Exit code for errors in the arguments (a usage message has been printed).
+inline constexpr int kUsageError = 2;
+
+struct CommandContext {
+    int exitCode = 0;  // set by the subcommand that ran
+};
+
+// Adds one subcommand (options, callback) to the application.
+using CommandSetup = void (*)(CLI::App& app, CommandContext& context);
+
+class CommandRegistration {
+public:
+    // `order` places the subcommand in the help text (lower first).
+    CommandRegistration(int order, CommandSetup setup);
+};
+
+// Adds every registered subcommand, in order.
+void SetUpCommands(CLI::App& app, CommandContext& context);
+
+}  // namespace crds::cli

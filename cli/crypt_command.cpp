@@ -1,0 +1,90 @@
+// crds-cli crypt SOURCE [DEST]: CryptFile on one file. The exit code is the engine's
+// status (0 on success); on failure the status message goes to stderr.
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "cli/command_registry.h"
+#include "cli/progress_line.h"
+#include "engine/codepage.h"
+#include "engine/engine.h"
+#include "engine/keys.h"
+
+namespace crds::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files below this finish too quickly for a progress line to be of use.
+constexpr std::uintmax_t kProgressThreshold = std::uintmax_t{4} << 20;
+
+struct CryptOptions {
+    std::string source;
+    std::string destination;
+    std::string keyA = Utf16ToUtf8(kKeyA);
+    std::string keyB = Utf16ToUtf8(kKeyB);
+};
+
+// Ctrl-C asks the engine to cancel at its next checkpoint, which leaves the file as
+// it was; a second Ctrl-C ends the program the usual way.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+    std::signal(SIGINT, SIG_DFL);
+}
+
+std::uintmax_t SizeOf(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(path, error)))
+        return 0;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+int RunCrypt(const CryptOptions& options) {
+    const fs::path source(options.source);
+    const fs::path destination =
+        options.destination.empty() ? source : fs::path(options.destination);
+
+    ProgressLine progress("crds-cli: " + source.filename().string(),
+                          StderrIsTerminal() && SizeOf(source) > kProgressThreshold);
+    Engine engine;
+    engine.host.pumpEvents = [&engine, &progress] {
+        progress.Update(engine.CryptProgress);
+        if (interrupted)
+            engine.CryptCancel = true;
+    };
+    const auto previous = std::signal(SIGINT, OnInterrupt);
+    engine.CryptFile(source, destination, Utf8ToUtf16(options.keyA), Utf8ToUtf16(options.keyB));
+    std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+
+    if (engine.CryptStatus != crypt_status::kSuccess)
+        std::cerr << engine.CryptMessage << '\n';
+    return engine.CryptStatus;
+}
+
+void SetUpCrypt(CLI::App& app, CommandContext& context) {
+    auto* command = app.add_subcommand(
+        "crypt", "Scramble a file, or unscramble a scrambled one (exit code: the status)");
+    auto options = std::make_shared<CryptOptions>();
+    command->add_option("SOURCE", options->source, "The file to scramble or unscramble")
+        ->required();
+    command->add_option("DEST", options->destination,
+                        "Where the result is written (default: SOURCE, in place)");
+    command->add_option("--key-a", options->keyA, "Key A (default: the built-in key A)");
+    command->add_option("--key-b", options->keyB, "Key B (default: the built-in key B)");
+    command->callback([options, &context] { context.exitCode = RunCrypt(*options); });
+}
+
+const CommandRegistration registration(10, SetUpCrypt);
+
+}  // namespace
+
+}  // namespace crds::cli

@@ -1,0 +1,33 @@
+#include "cli/progress_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace crds::cli {
+
+bool StderrIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+ProgressLine::ProgressLine(std::string label, bool enabled)
+    : label_(std::move(label)), enabled_(enabled) {}
+
+ProgressLine::~ProgressLine() {
+    if (shown_) {
+        std::fputs("\r\033[K", stderr);  // back to the start, erase to the end of the line
+        std::fflush(stderr);
+    }
+}
+
+void ProgressLine::Update(int percent) {
+    percent = std::clamp(percent, 0, 100);
+    if (!enabled_ || percent == percent_)
+        return;
+    percent_ = percent;
+    shown_ = true;
+    std::fprintf(stderr, "\r%s %3d%%", label_.c_str(), percent);
+    std::fflush(stderr);
+}
+
+}  // namespace crds::cli

@@ -1,0 +1,31 @@
+#pragma once
+// A one-line progress display on stderr, redrawn in place. It shows only on a
+// terminal: piped or redirected output gets nothing.
+
+#include <cstdio>
+#include <string>
+
+namespace crds::cli {
+
+// True when stderr is a terminal.
+bool StderrIsTerminal();
+
+class ProgressLine {
+public:
+    // Shows "label  NN%" while it lives, when `enabled`; clears the line at the end.
+    ProgressLine(std::string label, bool enabled);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    // Redraws only when the percentage changed.
+    void Update(int percent);
+
+private:
+    std::string label_;
+    bool enabled_;
+    bool shown_ = false;
+    int percent_ = -1;
+};
+
+}  // namespace crds::cli

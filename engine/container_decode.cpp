@@ -1,0 +1,173 @@
+// Unscrambling: the container is read whole and deciphered as one stream, checking in
+// this order that the check block fits the file (23), that the extension ends before
+// the file does (22), that the host did not cancel (21), that the trailer matches the
+// check block (23), and finally that the HE3 stream decodes (5 or 22). The data is
+// deciphered by moving it to the front of the buffer it was read into, so there is no
+// second copy; nothing is written unless every check passed.
+//
+// Every index into the container is checked: one beyond the end raises the runtime's
+// "Subscript out of range", which becomes status 22 like any other runtime error.
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "engine/engine.h"
+#include "engine/he3.h"
+#include "engine/runtime_error.h"
+
+namespace crds {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The largest container whose HE3 stream (everything after the banner, the check
+// block length and the terminator, less the trailer) fits the coder's signed 32 bits.
+constexpr std::uint64_t kMaxContainerSize = 0x7fffffffu + kBannerSize + 1 + kTrailerSize;
+
+std::uint8_t ByteAt(const std::vector<std::uint8_t>& data, std::size_t index) {
+    if (index >= data.size())
+        RaiseSubscriptOutOfRange();
+    return data[index];
+}
+
+bool StartsWithBanner(const std::vector<std::uint8_t>& data) {
+    return data.size() >= kBannerSize &&
+           std::equal(kBannerText.begin(), kBannerText.end(), data.begin(),
+                      [](char c, std::uint8_t b) { return b == static_cast<std::uint8_t>(c); });
+}
+
+}  // namespace
+
+void Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16string_view keyA,
+                        std::u16string_view keyB) {
+    const std::size_t size = data.size();
+    if (size > kMaxContainerSize)
+        throw RuntimeError(ErrorNumber::PathFileAccess, "File too large");
+    // The banner alone leaves no room for a check block.
+    if (size <= kBannerSize) {
+        CryptStatus = crypt_status::kDecodeFailed;
+        return;
+    }
+    cipher_.InitKeystream(keyA, keyB);
+
+    const std::size_t n = cipher_.DecryptByte(data[kBannerSize]);
+    if (kBannerSize + n > size - 1) {
+        CryptStatus = crypt_status::kDecodeFailed;
+        return;
+    }
+    std::uint8_t c1 = 0;
+    std::uint8_t c2 = 0;
+    for (std::size_t j = 2; j <= n; ++j) {
+        const std::uint8_t x = cipher_.DecryptByte(ByteAt(data, kBannerSize + j - 1));
+        if (j == n - 1)
+            c1 = x;
+        if (j == n)
+            c2 = x;
+    }
+
+    // The extension is deciphered and skipped; only its terminator matters.
+    std::size_t k = 0;
+    std::uint8_t x;
+    do {
+        x = cipher_.DecryptByte(ByteAt(data, kBannerSize + n + k));
+        ++k;
+    } while (x != 0);
+
+    const std::size_t first = kBannerSize + n + k;  // offset of the first data byte
+    CryptProgress = 0;
+    // last = (size - 1) - first - 2 may be negative: then there is no data at all.
+    const bool hasData = size >= first + 3;
+    const std::size_t last = hasData ? size - 3 - first : 0;
+    if (hasData) {
+        for (std::size_t pos = 0; pos <= last;) {
+            const std::size_t checkpoint =
+                (pos + kCheckpointInterval - 1) / kCheckpointInterval * kCheckpointInterval;
+            const std::size_t end = std::min(checkpoint, last);
+            const std::size_t count = end - pos + 1;
+            std::memmove(data.data() + pos, data.data() + first + pos, count);
+            cipher_.DecryptBuffer(data.data() + pos, count);
+            pos = end + 1;
+            if (end == checkpoint && CipherCheckpoint(checkpoint, last, 50.0, 0.0))
+                break;
+        }
+    }
+    if (CryptCancel) {
+        CryptStatus = crypt_status::kDecodeCancelled;
+        return;
+    }
+
+    // The moved data never reaches the last two bytes: they still hold the trailer.
+    const std::uint8_t d1 = cipher_.DecryptByte(ByteAt(data, size - 2));
+    const std::uint8_t d2 = cipher_.DecryptByte(ByteAt(data, size - 1));
+    if (d1 != c1 || d2 != c2) {
+        CryptStatus = crypt_status::kDecodeFailed;
+        return;
+    }
+    if (!hasData)
+        RaiseSubscriptOutOfRange();  // a payload of no bytes cannot be sized
+
+    data.resize(last + 1);
+    HuffmanDecode(data, static_cast<std::int32_t>(last + 1), *this);
+    if (CryptCancel)
+        CryptStatus = crypt_status::kDecodeCancelled;
+}
+
+fs::path Engine::DecryptFile(const fs::path& source, const fs::path& destination,
+                             std::u16string_view keyA, std::u16string_view keyB) {
+    CryptCancel = false;
+    try {
+        std::vector<std::uint8_t> data;
+        {
+            const BusyPointer busy(*this);
+            const auto file = files_->OpenRead(source);
+            data = ReadWhole(*file, source, kMaxContainerSize, 0);
+            file->Close();
+        }
+        Unscramble(data, keyA, keyB);
+        if (CryptStatus != crypt_status::kSuccess)
+            return source;
+        {
+            const BusyPointer busy(*this);
+            const std::array<std::span<const std::uint8_t>, 1> pieces = {data};
+            WriteInPlace(*files_, destination, pieces);
+        }
+        return destination;
+    } catch (const std::bad_alloc&) {
+        CryptErrorText = DescribeFileError(kOutOfMemoryText, source);
+    } catch (const std::exception& error) {
+        CryptErrorText = error.what();
+    } catch (...) {
+        CryptErrorText = DescribeFileError("Unexpected error", source);
+    }
+    CryptStatus = crypt_status::kDecodeFileError;
+    return source;
+}
+
+std::int16_t Engine::UnscrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view keyA,
+                                     std::u16string_view keyB) {
+    CryptStatus = crypt_status::kSuccess;
+    CryptMessage.clear();
+    CryptErrorText.clear();
+    CryptCancel = false;
+    if (!KeyUsable(keyA)) {
+        CryptStatus = crypt_status::kKeyUnusable;
+    } else if (!StartsWithBanner(data)) {
+        CryptStatus = crypt_status::kMisnamedContainer;
+    } else {
+        try {
+            Unscramble(data, keyA, keyB);
+        } catch (const std::bad_alloc&) {
+            CryptStatus = crypt_status::kDecodeFileError;
+            CryptErrorText = kOutOfMemoryText;
+        } catch (const std::exception& error) {
+            CryptStatus = crypt_status::kDecodeFileError;
+            CryptErrorText = error.what();
+        }
+    }
+    SetStatusMessage();
+    return CryptStatus;
+}
+
+}  // namespace crds

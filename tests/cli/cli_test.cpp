@@ -1,0 +1,331 @@
+// crds-cli as a user runs it: the built executable (from CRDS_BIN_DIR) on files in a
+// temporary folder, checking exit codes, stdout and stderr.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/codepage.h"
+#include "engine/container_format.h"
+#include "engine/keys.h"
+#include "engine/name_scrambler.h"
+
+extern char** environ;
+
+namespace crds {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Scratch {
+public:
+    Scratch() {
+        static std::atomic<unsigned> counter{0};
+        std::random_device random;
+        path_ = fs::temp_directory_path() /
+                ("crds-cli-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                 std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~Scratch() {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    fs::path operator/(const fs::path& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string RandomText(std::size_t size) {
+    std::string text(size, '\0');
+    std::mt19937_64 generator(size);
+    for (auto& c : text)
+        c = static_cast<char>(generator());
+    return text;
+}
+
+fs::path CliPath() {
+    const char* dir = std::getenv("CRDS_BIN_DIR");
+    return fs::path(dir != nullptr ? dir : "bin") / "crds-cli";
+}
+
+std::vector<char*> Argv(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs crds-cli with stdin from /dev/null and stdout and stderr into files.
+Result RunCli(const Scratch& scratch, std::vector<std::string> args) {
+    args.insert(args.begin(), CliPath().string());
+    const auto out = scratch / "stdout.txt";
+    const auto err = scratch / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    auto argv = Argv(args);
+    Result result;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = ReadText(out);
+    result.err = ReadText(err);
+    return result;
+}
+
+// Runs crds-cli with stderr on a pseudo-terminal and returns what reached it.
+std::optional<std::string> RunOnTerminal(std::vector<std::string> args) {
+    args.insert(args.begin(), CliPath().string());
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return std::nullopt;
+    const std::string slaveName = ::ptsname(master);
+    auto argv = Argv(args);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (slave < 0 || null < 0)
+            ::_exit(127);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(slave, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::string text;
+    char buffer[4096];
+    int status = 0;
+    for (bool running = true; running;) {
+        pollfd poller{master, POLLIN, 0};
+        if (::poll(&poller, 1, 50) > 0) {
+            const ssize_t n = ::read(master, buffer, sizeof(buffer));
+            if (n > 0)
+                text.append(buffer, static_cast<std::size_t>(n));
+        }
+        running = ::waitpid(pid, &status, WNOHANG) == 0;
+    }
+    // What the program wrote just before it ended.
+    for (pollfd poller{master, POLLIN, 0}; ::poll(&poller, 1, 0) > 0;) {
+        const ssize_t n = ::read(master, buffer, sizeof(buffer));
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
+}
+
+std::string Expected(const fs::path& path, const char* pattern) {
+    std::string text = pattern;
+    const auto at = text.find("PATH");
+    if (at != std::string::npos)
+        text.replace(at, 4, path.string());
+    return text;
+}
+
+TEST(CliTest, HelpAndVersion) {
+    Scratch scratch;
+    const Result help = RunCli(scratch, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("crypt"), std::string::npos);
+    EXPECT_NE(help.out.find("name"), std::string::npos);
+    const Result cryptHelp = RunCli(scratch, {"crypt", "--help"});
+    EXPECT_EQ(cryptHelp.exitCode, 0);
+    EXPECT_NE(cryptHelp.out.find("--key-a"), std::string::npos);
+    const Result version = RunCli(scratch, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.starts_with("crds-cli ")) << version.out;
+    EXPECT_GT(version.out.size(), std::string("crds-cli \n").size());
+}
+
+TEST(CliTest, ArgumentErrorsGiveUsageAndExitTwo) {
+    Scratch scratch;
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"bogus"},
+        {"crypt"},
+        {"crypt", "a", "b", "c"},
+        {"crypt", "--no-such-option", "a"},
+        {"crypt", "--key-a"},
+        {"name"},
+        {"name", "--factor", "abc", "x"},
+    };
+    for (const auto& args : cases) {
+        const Result result = RunCli(scratch, args);
+        const std::string shown = args.empty() ? "(none)" : args.front() + " ...";
+        EXPECT_EQ(result.exitCode, 2) << shown;
+        EXPECT_NE(result.err.find("Usage:"), std::string::npos) << shown << ": " << result.err;
+    }
+}
+
+TEST(CliTest, CryptRoundTripInPlaceIsSilent) {
+    Scratch scratch;
+    const auto path = scratch / "doc.txt";
+    const std::string original = "Some text that should not survive.\n";
+    WriteText(path, original);
+    const Result scramble = RunCli(scratch, {"crypt", path.string()});
+    EXPECT_EQ(scramble.exitCode, 0);
+    EXPECT_EQ(scramble.out, "");
+    EXPECT_EQ(scramble.err, "");
+    EXPECT_TRUE(ReadText(path).starts_with(kBannerText));
+    const Result unscramble = RunCli(scratch, {"crypt", path.string()});
+    EXPECT_EQ(unscramble.exitCode, 0);
+    EXPECT_EQ(ReadText(path), original);
+}
+
+TEST(CliTest, CryptIntoDestinationLeavesSourceAlone) {
+    Scratch scratch;
+    const auto source = scratch / "a.txt";
+    WriteText(source, "plain");
+    EXPECT_EQ(RunCli(scratch, {"crypt", source.string(), (scratch / "b").string()}).exitCode, 0);
+    EXPECT_EQ(ReadText(source), "plain");
+    EXPECT_EQ(
+        RunCli(scratch, {"crypt", (scratch / "b").string(), (scratch / "c").string()}).exitCode, 0);
+    EXPECT_EQ(ReadText(scratch / "c"), "plain");
+}
+
+TEST(CliTest, StatusIsTheExitCodeAndItsMessageGoesToStderr) {
+    Scratch scratch;
+    WriteText(scratch / "empty", "");
+    WriteText(scratch / "x.ZID", "no banner");
+    WriteText(scratch / "target", "target");
+    fs::create_symlink(scratch / "target", scratch / "link");
+    WriteText(scratch / "banner", std::string(kBannerText));
+    struct Case {
+        std::vector<std::string> args;
+        fs::path path;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--key-a", "abcd"}, scratch / "target", 3, "Key too small/repeating (Error 3)\n"},
+        {{}, scratch / "missing", 4, "Source file not found (Error 4)\n"},
+        {{}, scratch / "empty", 6, "Cannot process empty file (Error 6)\n"},
+        {{},
+         scratch / "link",
+         12,
+         "File error: Not a regular file (symbolic link): PATH (Error 12)\n"},
+        {{}, scratch / "x.ZID", 20, "Crypto file version unknown/contains errors (Error 20)\n"},
+        {{}, scratch / "banner", 23, "Failed decoding the file (Error 23)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"crypt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(c.path.string());
+        const Result result = RunCli(scratch, args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.path;
+        EXPECT_EQ(result.err, Expected(c.path, c.message));
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(ReadText(scratch / "target"), "target");
+}
+
+TEST(CliTest, KeysCanBeChosen) {
+    Scratch scratch;
+    const auto path = scratch / "keyed";
+    const std::string original = RandomText(20000);
+    WriteText(path, original);
+    const std::vector<std::string> keys = {"--key-a", "caf\xc3\xa9 au lait", "--key-b", ""};
+    std::vector<std::string> args = {"crypt", path.string()};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_EQ(RunCli(scratch, args).exitCode, 0);
+    const std::string container = ReadText(path);
+    const Result wrong = RunCli(scratch, {"crypt", path.string()});
+    EXPECT_TRUE(wrong.exitCode == 23 || wrong.exitCode == 22 || wrong.exitCode == 5)
+        << wrong.exitCode << " " << wrong.err;
+    EXPECT_EQ(ReadText(path), container);
+    ASSERT_EQ(RunCli(scratch, args).exitCode, 0);
+    EXPECT_EQ(ReadText(path), original);
+}
+
+TEST(CliTest, ProgressOnlyOnATerminal) {
+    Scratch scratch;
+    const auto path = scratch / "big.bin";
+    WriteText(path, RandomText(6 << 20));
+    const Result piped = RunCli(scratch, {"crypt", path.string()});
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.err, "");
+
+    const auto shown = RunOnTerminal({"crypt", path.string()});
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_NE(shown->find("crds-cli: big.bin"), std::string::npos) << *shown;
+    EXPECT_NE(shown->find("%"), std::string::npos);
+
+    // Small files finish too soon to show anything.
+    WriteText(scratch / "small", "small");
+    const auto quiet = RunOnTerminal({"crypt", (scratch / "small").string()});
+    ASSERT_TRUE(quiet.has_value());
+    EXPECT_EQ(*quiet, "");
+}
+
+TEST(CliTest, NameScramblesEachTextOnItsOwnLine) {
+    Scratch scratch;
+    const std::vector<std::string> texts = {"hello.txt", "caf\xc3\xa9 \xe2\x82\xac.doc"};
+    const auto scrambled = [](const std::string& text, std::u16string_view key, double factor) {
+        return Utf16ToUtf8(CryptText(u"E", key, Utf8ToUtf16(text), factor));
+    };
+    const Result result = RunCli(scratch, {"name", texts[0], texts[1]});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, scrambled(texts[0], kKeyA, kNameFactor) + "\n" +
+                              scrambled(texts[1], kKeyA, kNameFactor) + "\n");
+    EXPECT_EQ(result.err, "");
+
+    const Result keyed =
+        RunCli(scratch, {"name", "--key", "other key", "--factor", "0.5", texts[0]});
+    EXPECT_EQ(keyed.out, scrambled(texts[0], u"other key", 0.5) + "\n");
+
+    for (const auto& text : texts) {
+        std::string line = scrambled(text, kKeyA, kNameFactor);
+        const Result back = RunCli(scratch, {"name", "--decode", line});
+        EXPECT_EQ(back.exitCode, 0);
+        EXPECT_EQ(back.out, text + "\n");
+    }
+}
+
+TEST(CliTest, NameThatCannotBeScrambledExitsOne) {
+    Scratch scratch;
+    const Result result = RunCli(scratch, {"name", "--key", "", "some text"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.starts_with("crds-cli: ")) << result.err;
+}
+
+}  // namespace
+}  // namespace crds

@@ -1,0 +1,282 @@
+#pragma once
+// Helpers for the container tests: a temporary folder, whole-file reads and writes, a
+// file layer that records what the engine does to files and can fail on purpose, and
+// a way to run an action in a child process (with a time limit, optionally as an
+// unprivileged user or under a memory limit).
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/runtime_error.h"
+
+namespace crds::test {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        static std::atomic<unsigned> counter{0};
+        std::random_device random;
+        path_ = fs::temp_directory_path() /
+                ("crds-container-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+                 "-" + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const fs::path& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+inline void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline Bytes ToBytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+inline Bytes RandomBytes(std::size_t size, std::uint64_t seed) {
+    Bytes bytes(size);
+    std::mt19937_64 generator(seed);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(generator());
+    return bytes;
+}
+
+// Readable words, so the HE3 coder takes its coded form.
+inline Bytes TextBytes(std::size_t size, std::uint64_t seed) {
+    static constexpr const char* kWords[] = {"the ", "file ",  "is ", "gone ",   "and ",     "no ",
+                                             "one ", "reads ", "it ", "back.\n", "Storage ", "42 "};
+    std::mt19937_64 generator(seed);
+    Bytes bytes;
+    bytes.reserve(size + 16);
+    while (bytes.size() < size) {
+        const std::string_view word = kWords[generator() % std::size(kWords)];
+        bytes.insert(bytes.end(), word.begin(), word.end());
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+// One thing the engine did to a file, in order.
+struct FileEvent {
+    enum Kind { OpenRead, OpenWrite, Read, Write, Flush, Truncate, Close };
+    FileEvent(Kind k, fs::path p, std::uint64_t at = 0, Bytes data = {})
+        : kind(k), path(std::move(p)), offset(at), bytes(std::move(data)) {}
+    Kind kind;
+    fs::path path;
+    std::uint64_t offset;  // Read, Write; the length for Truncate
+    Bytes bytes;           // Write
+};
+
+// Passes everything to the real file layer and records it; can fail on request.
+class RecordingFileLayer final : public FileLayer {
+public:
+    std::vector<FileEvent> events;
+    // Faults: the open fails; writes fail once this many bytes went through ("Disk
+    // full"); a flush fails.
+    bool failOpenRead = false;
+    bool failOpenWrite = false;
+    std::optional<std::uint64_t> failWritesAfter;
+    bool failFlush = false;
+
+    EntryInfo Inspect(const fs::path& path) noexcept override { return real_->Inspect(path); }
+
+    std::unique_ptr<OpenFile> OpenRead(const fs::path& path) override {
+        events.emplace_back(FileEvent::OpenRead, path);
+        if (failOpenRead)
+            throw RuntimeError(ErrorNumber::PermissionDenied,
+                               DescribeFileError("Permission denied", path));
+        return std::make_unique<File>(*this, real_->OpenRead(path), path);
+    }
+
+    std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
+        events.emplace_back(FileEvent::OpenWrite, path);
+        if (failOpenWrite)
+            throw RuntimeError(ErrorNumber::PermissionDenied,
+                               DescribeFileError("Permission denied", path));
+        return std::make_unique<File>(*this, real_->OpenWrite(path), path);
+    }
+
+    std::size_t Count(FileEvent::Kind kind) const {
+        std::size_t count = 0;
+        for (const auto& event : events)
+            count += event.kind == kind ? 1 : 0;
+        return count;
+    }
+
+private:
+    class File final : public OpenFile {
+    public:
+        File(RecordingFileLayer& layer, std::unique_ptr<OpenFile> real, fs::path path)
+            : layer_(layer), real_(std::move(real)), path_(std::move(path)) {}
+        std::uint64_t Size() override { return real_->Size(); }
+        std::size_t Read(std::uint64_t offset, std::uint8_t* data, std::size_t count) override {
+            layer_.events.emplace_back(FileEvent::Read, path_, offset);
+            return real_->Read(offset, data, count);
+        }
+        void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) override {
+            if (layer_.failWritesAfter) {
+                const std::uint64_t room =
+                    *layer_.failWritesAfter - std::min(*layer_.failWritesAfter, layer_.written_);
+                if (count > room) {
+                    real_->Write(offset, data, static_cast<std::size_t>(room));
+                    layer_.written_ += room;
+                    throw RuntimeError(ErrorNumber::PathFileAccess,
+                                       DescribeFileError("Disk full", path_));
+                }
+            }
+            layer_.events.emplace_back(FileEvent::Write, path_, offset, Bytes(data, data + count));
+            layer_.written_ += count;
+            real_->Write(offset, data, count);
+        }
+        void Flush() override {
+            layer_.events.emplace_back(FileEvent::Flush, path_);
+            if (layer_.failFlush)
+                throw RuntimeError(ErrorNumber::PathFileAccess,
+                                   DescribeFileError("Device I/O error", path_));
+            real_->Flush();
+        }
+        void Truncate(std::uint64_t length) override {
+            layer_.events.emplace_back(FileEvent::Truncate, path_, length);
+            real_->Truncate(length);
+        }
+        void Close() override {
+            layer_.events.emplace_back(FileEvent::Close, path_);
+            real_->Close();
+        }
+
+    private:
+        RecordingFileLayer& layer_;
+        std::unique_ptr<OpenFile> real_;
+        fs::path path_;
+    };
+
+    std::shared_ptr<FileLayer> real_ = RealFileLayer();
+    std::uint64_t written_ = 0;
+};
+
+// A random source that gives the same check block every time.
+inline std::unique_ptr<RandomSource> FixedSource(double first = 0.0) {
+    std::vector<double> values{first};
+    for (int i = 1; i < 300; ++i)
+        values.push_back(static_cast<double>((i * 97) % 256) / 256.0);
+    return std::make_unique<FixedRandomSource>(std::move(values));
+}
+
+struct ChildOptions {
+    bool asNobody = false;                    // drop to the "nobody" user first
+    std::optional<rlim_t> addressSpaceLimit;  // RLIMIT_AS in bytes
+    std::chrono::seconds timeout{10};
+};
+
+// Runs `action` in a child process and returns the text it produced, or nullopt when
+// the child could not be set up, failed, or did not finish in time (it is killed).
+inline std::optional<std::string> RunInChild(const std::function<std::string()>& action,
+                                             const ChildOptions& options = {}) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (options.asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        if (options.addressSpaceLimit) {
+            const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(3);
+        }
+        const std::string text = action();
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(pipeFds[1], text.data() + done, text.size() - done);
+            if (n <= 0)
+                ::_exit(4);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    int status = 0;
+    bool finished = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            finished = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!finished) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ::close(pipeFds[0]);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
+}
+
+// The outcome of an engine call as one comparable text: "status|message".
+inline std::string Outcome(const Engine& engine) {
+    return std::to_string(engine.CryptStatus) + "|" + engine.CryptMessage;
+}
+
+inline bool BuiltWithSanitizers() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+}  // namespace crds::test
