@@ -1,0 +1,22 @@
+#pragma once
+// The program's own texts and addresses, kept in one place because several windows and
+// commands quote them exactly.
+
+namespace crds {
+
+// Caption of the main window and title text of the splash.
+inline constexpr char kProductTitle[] = "Completely Remove Documents From Storage Drives";
+// Title of message and input boxes that name no title of their own.
+inline constexpr char kApplicationTitle[] = "Completely Remove Documents From Storage";
+
+// Quoted at the end of every error report.
+inline constexpr char kSupportAddress[] = "support@quillmark.example";
+// Opened on one start in a hundred.
+inline constexpr char kHomePageAddress[] = "https://quillmark.example/";
+
+// Side files, relative to the program folder.
+inline constexpr char kHandCursorFile[] = "HAND-M.CUR";
+inline constexpr char kSkinFile[] = "x/o.cjs";
+inline constexpr char kSplashFolder[] = "Splash";
+
+}  // namespace crds

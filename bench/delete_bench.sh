@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# Times `crds-cli delete --yes` against the usual shredders, side by side in one run:
+# `shred -u` (3 random passes), `shred -u -n 1`, `srm` (package secure-delete) and
+# `wipe -f` (package wipe), each with its defaults, on
+#   (a) FILES files of FILE_KIB KiB in one folder, and
+#   (b) one file of BIG_MIB MiB,
+# all of random content, made afresh (and synced) before every command. Beside each time
+# it prints what the command wrote and how often it flushed, per file: one more run of
+# the same command under `strace -f` sums the bytes of every write call to a file and
+# counts fsync, fdatasync, sync, syncfs and sync_file_range calls. Missing tools are
+# installed from the Debian packages.
+#
+# The per-file figures do not depend on how many files there are, so the traced runs use
+# TRACE_FILES files. srm and wipe take about half a second per small file and minutes
+# for the big one (dozens of passes, each flushed), so by default they are timed on
+# SLOW_FILES files and a SLOW_MIB MiB file and their times scaled to the full sizes;
+# the table marks such figures with "~". SLOW_FILES=$FILES SLOW_MIB=$BIG_MIB times
+# them in full.
+#
+# Usage: bench/delete_bench.sh [BUILD_BIN_DIR]   (default: build/bin)
+#   FILES=2000 FILE_KIB=4 BIG_MIB=64 TRACE_FILES=100 SLOW_FILES=200 SLOW_MIB=16
+#   RUNS=1 BENCH_DIR=/var/tmp TOOLS="crds shred shred1 srm wipe"
+# With RUNS above 1 every timing is repeated on fresh trees and the best time counts (the
+# machine's other work only ever adds time).
+# BENCH_DIR must be on a real disk (not tmpfs), or flushes cost nothing.
+set -euo pipefail
+
+bin_dir=${1:-${CRDS_BIN_DIR:-build/bin}}
+cli="$bin_dir/crds-cli"
+files=${FILES:-2000}
+file_kib=${FILE_KIB:-4}
+big_mib=${BIG_MIB:-64}
+tools=${TOOLS:-"crds shred shred1 srm wipe"}
+runs=${RUNS:-1}
+trace_files=${TRACE_FILES:-100}
+slow_files=${SLOW_FILES:-200}
+slow_mib=${SLOW_MIB:-16}
+[ "$trace_files" -le "$files" ] || trace_files=$files
+[ "$slow_files" -le "$files" ] || slow_files=$files
+[ "$slow_mib" -le "$big_mib" ] || slow_mib=$big_mib
+[ -x "$cli" ] || { echo "crds-cli not found at $cli (build it first)" >&2; exit 1; }
+
+ensure() {  # command package
+    command -v "$1" >/dev/null 2>&1 && return 0
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    if [ -z "${apt_updated:-}" ]; then
+        $sudo apt-get update -qq
+        apt_updated=1
+    fi
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$2" >/dev/null
+}
+ensure strace strace
+ensure shred coreutils
+ensure srm secure-delete
+ensure wipe wipe
+
+work=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/crds-delete-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+make_tree() {  # workload folder count-or-MiB
+    rm -rf "$2"
+    mkdir -p "$2"
+    if [ "$1" = small ]; then
+        head -c $(($3 * file_kib * 1024)) /dev/urandom |
+            split -b $((file_kib * 1024)) -d -a 6 - "$2/file-"
+    else
+        head -c $(($3 << 20)) /dev/urandom >"$2/big.bin"
+    fi
+    sync
+}
+
+run_tool() {  # tool files...
+    local tool=$1
+    shift
+    case "$tool" in
+        crds) "$cli" delete --yes "$@" ;;
+        shred) shred -u "$@" ;;
+        shred1) shred -u -n 1 "$@" ;;
+        srm) srm "$@" ;;
+        wipe) wipe -f "$@" ;;
+    esac
+}
+
+label() {
+    case "$1" in
+        crds) echo "crds-cli delete --yes" ;;
+        shred) echo "shred -u" ;;
+        shred1) echo "shred -u -n 1" ;;
+        srm) echo "srm" ;;
+        wipe) echo "wipe -f" ;;
+    esac
+}
+
+# Seconds for one run on a fresh tree; the folder must be empty afterwards.
+time_tool() {  # tool workload count-or-MiB
+    local dir=$work/tree
+    make_tree "$2" "$dir" "$3"
+    local start end
+    start=$(date +%s.%N)
+    run_tool "$1" "$dir"/* >"$work/out" 2>&1 || true
+    end=$(date +%s.%N)
+    if [ -n "$(ls -A "$dir")" ]; then
+        echo "FAILED"
+        return
+    fi
+    echo "$end - $start" | bc -l | xargs printf '%.3f'
+}
+
+# "bytes flushes" written and flushed in one traced run on a fresh tree.
+trace_tool() {  # tool workload count-or-MiB
+    local dir=$work/tree
+    make_tree "$2" "$dir" "$3"
+    strace -f -qq -y -o "$work/trace" \
+        -e trace=write,pwrite64,writev,pwritev,pwritev2,fsync,fdatasync,sync,syncfs,sync_file_range \
+        bash -c "$(declare -f run_tool); cli='$cli'; run_tool \"\$@\"" _ "$1" "$dir"/* \
+        >"$work/out" 2>&1 || true
+    awk -v dir="$dir" '
+        / = [0-9]+$/ || / = 0$/ {
+            name = ""
+            if (match($0, /^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/)) {
+                name = substr($0, RSTART, RLENGTH); sub(/^[0-9]+ +<\.\.\. /, "", name); sub(/ resumed>$/, "", name)
+            } else if (match($0, /^[0-9]+ +[a-z0-9_]+\(/)) {
+                name = substr($0, RSTART, RLENGTH); sub(/^[0-9]+ +/, "", name); sub(/\($/, "", name)
+            }
+            if (name ~ /^(fsync|fdatasync|sync|syncfs|sync_file_range)$/) flushes++
+            else if (name ~ /^(write|pwrite64|writev|pwritev|pwritev2)$/ && index($0, "<" dir "/") > 0) {
+                n = $NF; bytes += n
+            }
+        }
+        END { printf "%d %d\n", bytes, flushes }' "$work/trace"
+}
+
+human() {  # bytes
+    awk -v b="$1" 'BEGIN {
+        if (b >= 1048576) printf "%.1f MiB", b / 1048576
+        else if (b >= 1024) printf "%.1f KiB", b / 1024
+        else printf "%d B", b }'
+}
+
+declare -A seconds written flushed
+for workload in small big; do
+    for tool in $tools; do
+        # full: the size asked for; timed: the size timed; traced: the size traced
+        if [ "$workload" = small ]; then
+            full=$files timed=$files traced=$trace_files
+            [[ "$tool" == srm || "$tool" == wipe ]] && timed=$slow_files
+        else
+            full=$big_mib timed=$big_mib traced=$big_mib
+            [[ "$tool" == srm || "$tool" == wipe ]] && timed=$slow_mib traced=$slow_mib
+        fi
+        echo "... $(label "$tool") on $workload ($timed)" >&2
+        s=""
+        for ((run = 0; run < runs; run++)); do
+            t=$(time_tool "$tool" "$workload" "$timed")
+            if [[ "$t" == FAILED ]]; then
+                s=FAILED
+                break
+            fi
+            if [[ -z "$s" ]] || awk -v a="$t" -v b="$s" 'BEGIN { exit !(a < b) }'; then
+                s=$t
+            fi
+        done
+        if [[ "$s" != FAILED && "$timed" != "$full" ]]; then
+            s="~$(awk -v s="$s" -v f="$full" -v t="$timed" 'BEGIN { printf "%.1f", s * f / t }')"
+        fi
+        seconds[$tool,$workload]=$s
+        read -r bytes flushes < <(trace_tool "$tool" "$workload" "$traced")
+        if [ "$workload" = small ]; then
+            written[$tool,$workload]=$(human $((bytes / traced)))
+            flushed[$tool,$workload]=$(awk -v f="$flushes" -v c="$traced" 'BEGIN { printf "%.1f", f / c }')
+        else
+            w=$(human $((bytes * full / traced)))
+            [ "$traced" = "$full" ] || w="~$w"
+            written[$tool,$workload]=$w
+            flushed[$tool,$workload]=$flushes
+        fi
+    done
+done
+
+ratio() {  # tool workload: how many times as long as crds-cli took
+    local base=${seconds[crds,$2]:-} own=${seconds[$1,$2]} mark=""
+    if [[ -z "$base" || "$base" == FAILED || "$own" == FAILED ]]; then
+        echo "-"
+        return
+    fi
+    [[ "$own" == "~"* ]] && mark="~"
+    awk -v a="${own#\~}" -v b="$base" -v m="$mark" 'BEGIN { printf "%s%.2f", m, a / b }'
+}
+
+echo
+echo "(a) $files files of $file_kib KiB in one folder; (b) one file of $big_mib MiB; random content;"
+echo "best of $runs run(s) on fresh trees in $(df -T "$work" | awk 'NR == 2 { print $2 }') at ${BENCH_DIR:-${TMPDIR:-/tmp}}."
+echo "Time in seconds; \"x crds\" = time / time of crds-cli (above 1: crds-cli is faster);"
+echo "written and flushes per file, from strace; \"~\": scaled from $slow_files files / $slow_mib MiB."
+echo
+echo "| command | (a) time | (a) x crds | (a) written/file | (a) flushes/file | (b) time | (b) x crds | (b) written | (b) flushes |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+for tool in $tools; do
+    printf '| `%s` | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$(label "$tool")" \
+        "${seconds[$tool,small]}" "$(ratio "$tool" small)" "${written[$tool,small]}" \
+        "${flushed[$tool,small]}" "${seconds[$tool,big]}" "$(ratio "$tool" big)" \
+        "${written[$tool,big]}" "${flushed[$tool,big]}"
+done

@@ -1,0 +1,213 @@
+// crds-cli delete [--yes] [--recursive] [--ext EXT] PATH...: the window's deletion run
+// on the command line, through the same per-file sequence. Exit code 0 only when every
+// file was overwritten and deleted, 1 when some were not (each named on stderr), 2 for
+// bad arguments, a refused run included.
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/add/folder/collect_tree_files.h"
+#include "app/add/folder/path_text.h"
+#include "app/platform/file_services.h"
+#include "app/run/file_deletion.h"
+#include "app/run/run_summary.h"
+#include "cli/command_registry.h"
+#include "cli/progress_line.h"
+#include "engine/engine.h"
+
+namespace crds::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DeleteOptions {
+    bool yes = false;
+    bool recursive = false;
+    std::string extension = "*";
+    std::vector<std::string> paths;
+};
+
+// Ctrl-C ends the run after the file at hand: a file is never left half done.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void StopAfterThisFile(int) {
+    interrupted = 1;
+    std::signal(SIGINT, SIG_DFL);
+}
+
+bool IsRealFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(path, error));
+}
+
+// "dir/" and "dir//" walk as "dir", so that the walk's paths have single separators.
+fs::path WithoutTrailingSeparators(const fs::path& path) {
+    PathString text = path.native();
+    while (text.size() > 1 && text.back() == fs::path::preferred_separator)
+        text.pop_back();
+    return fs::path(std::move(text));
+}
+
+// The files to delete, in the order given, folders expanded by the tree walk. False
+// (with the reason on stderr) for an argument that cannot be used.
+bool CollectFiles(const DeleteOptions& options, std::vector<fs::path>& files, bool& walkFailed) {
+    TreeWalk walk;
+    walk.onError = [&walkFailed](const fs::path& folder, const RuntimeError& error) {
+        walkFailed = true;
+        std::cerr << "crds-cli: cannot read the folder " << PathText(folder) << ": "
+                  << error.description() << '\n';
+    };
+    for (const auto& text : options.paths) {
+        const fs::path path(text);
+        if (text.empty()) {
+            std::cerr << "crds-cli: an empty PATH names no file\n";
+            return false;
+        }
+        if (!IsRealFolder(path)) {
+            files.push_back(path);
+            continue;
+        }
+        if (!options.recursive) {
+            std::cerr << "crds-cli: " << text
+                      << " is a folder; use --recursive to delete the files in it\n";
+            return false;
+        }
+        WalkTreeFiles(WithoutTrailingSeparators(path), options.extension, walk,
+                      [&files](fs::path&& file) { files.push_back(std::move(file)); });
+    }
+    return true;
+}
+
+bool Confirmed(std::size_t count) {
+    std::cerr << "Delete " << count << (count == 1 ? " file" : " files") << " PERMANENTLY? [y/N] "
+              << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        return false;
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
+}
+
+// Why a file was not destroyed, in a line of its own.
+std::string Shortfall(const FileOutcome& outcome) {
+    std::string line = PathText(outcome.listed) + ": ";
+    if (!outcome.deleted) {
+        line += "not deleted";
+        if (outcome.renamed)
+            line += "; it is left under the name " + PathText(outcome.scrambled);
+        // The first failure says why; what followed from it adds nothing.
+        if (!outcome.errors.empty())
+            line += " (" + outcome.errors.front().description + ")";
+        if (outcome.renamed && outcome.rewrite == RewriteResult::Overwritten)
+            line += "; its content was overwritten";
+        return line;
+    }
+    line += "deleted without being overwritten";
+    switch (outcome.rewrite) {
+        case RewriteResult::SymbolicLink:
+            line += " (a symbolic link: the link was removed, its target was left as it was)";
+            break;
+        case RewriteResult::OtherLinks:
+            line += " (other hard links still show its content, which was left as it was)";
+            break;
+        default:
+            line += " (" + outcome.message + ")";
+            break;
+    }
+    return line;
+}
+
+int RunDelete(const DeleteOptions& options) {
+    std::vector<fs::path> files;
+    bool walkFailed = false;
+    if (!CollectFiles(options, files, walkFailed))
+        return kUsageError;
+    if (files.empty()) {
+        std::cout << "No files to delete.\n";
+        return walkFailed ? 1 : 0;
+    }
+    if (!options.yes) {
+        if (::isatty(STDIN_FILENO) != 1) {
+            std::cerr << "crds-cli: refusing to delete without --yes: stdin is not a terminal\n";
+            return kUsageError;
+        }
+        if (!Confirmed(files.size())) {
+            std::cerr << "crds-cli: nothing deleted\n";
+            return 1;
+        }
+    }
+
+    RunSummary summary;
+    std::vector<std::string> shortfalls;
+    {
+        ProgressLine progress("crds-cli delete", StderrIsTerminal());
+        const double count = static_cast<double>(files.size());
+        std::size_t done = 0;
+        Engine engine;
+        // Within a large file the bar moves with the engine's own progress.
+        engine.host.pumpEvents = [&] {
+            progress.Update(static_cast<int>(
+                (static_cast<double>(done) + engine.CryptProgress / 100.0) / count * 100.0));
+        };
+        const auto previous = std::signal(SIGINT, StopAfterThisFile);
+        for (const auto& file : files) {
+            if (interrupted)
+                break;
+            const FileOutcome outcome = DeleteListedFile(engine, file);
+            summary.Add(outcome);
+            if (!outcome.Destroyed())
+                shortfalls.push_back(Shortfall(outcome));
+            ++done;
+            progress.Update(static_cast<int>(static_cast<double>(done) / count * 100.0));
+        }
+        std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+    }
+
+    for (const auto& line : shortfalls)
+        std::cerr << "crds-cli: " << line << '\n';
+    const std::size_t skipped = files.size() - summary.files;
+    std::cout << summary.destroyed << " of " << files.size()
+              << (files.size() == 1 ? " file" : " files") << " overwritten and deleted";
+    if (!summary.unwritten.empty())
+        std::cout << ", " << summary.unwritten.size() << " deleted without being overwritten";
+    if (!summary.notDeleted.empty())
+        std::cout << ", " << summary.notDeleted.size() << " not deleted";
+    if (skipped != 0)
+        std::cout << ", " << skipped << " not started (interrupted)";
+    std::cout << ".\n";
+    return summary.AllDestroyed() && skipped == 0 && !walkFailed ? 0 : 1;
+}
+
+void SetUpDelete(CLI::App& app, CommandContext& context) {
+    auto* command = app.add_subcommand(
+        "delete",
+        "Destroy files: each is renamed to a scrambled name, rewritten in place as a "
+        "scrambled container and deleted. Exit code 0 when every file was overwritten and "
+        "deleted, 1 when some were not, 2 for bad arguments.");
+    auto options = std::make_shared<DeleteOptions>();
+    command->add_flag("-y,--yes", options->yes,
+                      "Do not ask for confirmation (required when stdin is not a terminal)");
+    auto* recursive = command->add_flag("-r,--recursive", options->recursive,
+                                        "Delete the files in the folders given and in all "
+                                        "their subfolders (the folders themselves stay)");
+    command
+        ->add_option("--ext", options->extension,
+                     "With --recursive: only files with this extension (default: * for all)")
+        ->needs(recursive);
+    command->add_option("PATH", options->paths, "The files (and with --recursive, folders)")
+        ->required();
+    command->callback([options, &context] { context.exitCode = RunDelete(*options); });
+}
+
+const CommandRegistration registration(30, SetUpDelete);
+
+}  // namespace
+
+}  // namespace crds::cli

@@ -1,0 +1,11 @@
+// libFuzzer entry: CheckHe3Decode on every input; a finding aborts, so the input is kept.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/checks/check_report.h"
+#include "fuzz/checks/he3_decode_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    crds::fuzz::AbortOnFinding(crds::fuzz::CheckHe3Decode({data, size}));
+    return 0;
+}

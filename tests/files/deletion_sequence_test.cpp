@@ -1,0 +1,289 @@
+// The per-file deletion sequence on real files in a temporary folder: what is left on
+// disk, what the outcome says, and what was written (through a recording file layer).
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/run/file_deletion.h"
+#include "app/run/listed_path.h"
+#include "app/run/run_summary.h"
+#include "app/run/scrambled_name.h"
+#include "engine/codepage.h"
+#include "engine/container_format.h"
+#include "engine/engine.h"
+#include "engine/keys.h"
+#include "engine/name_scrambler.h"
+#include "files/support/temp_folder.h"
+#include "files/support/unprivileged.h"
+
+namespace crds {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadAll;
+using test::TempFolder;
+
+// Passes everything to the real files and keeps every byte written.
+class RecordingLayer final : public FileLayer {
+public:
+    std::string written;
+
+    EntryInfo Inspect(const fs::path& path) noexcept override { return real_->Inspect(path); }
+    std::unique_ptr<OpenFile> OpenRead(const fs::path& path) override {
+        return real_->OpenRead(path);
+    }
+    std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
+        return std::make_unique<File>(*this, real_->OpenWrite(path));
+    }
+
+private:
+    class File final : public OpenFile {
+    public:
+        File(RecordingLayer& layer, std::unique_ptr<OpenFile> real)
+            : layer_(layer), real_(std::move(real)) {}
+        std::uint64_t Size() override { return real_->Size(); }
+        std::size_t Read(std::uint64_t at, std::uint8_t* data, std::size_t count) override {
+            return real_->Read(at, data, count);
+        }
+        void Write(std::uint64_t at, const std::uint8_t* data, std::size_t count) override {
+            layer_.written.append(reinterpret_cast<const char*>(data), count);
+            real_->Write(at, data, count);
+        }
+        void Flush() override { real_->Flush(); }
+        void Truncate(std::uint64_t length) override { real_->Truncate(length); }
+        void Close() override { real_->Close(); }
+
+    private:
+        RecordingLayer& layer_;
+        std::unique_ptr<OpenFile> real_;
+    };
+    std::shared_ptr<FileLayer> real_ = RealFileLayer();
+};
+
+std::string Scrambled(const std::string& name) {
+    return Utf16ToUtf8(ScrambledName(Utf8ToUtf16(name)));
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+std::string Marker(std::size_t size) {
+    std::string text;
+    while (text.size() < size)
+        text += "PLAIN-CONTENT-" + std::to_string(text.size()) + ";";
+    return text.substr(0, size);
+}
+
+TEST(ListedPath, SplitsAtEverySeparator) {
+    struct Case {
+        std::string path, folder, name;
+    };
+    const Case cases[] = {
+        {"/a/b.txt", "/a/", "b.txt"},
+        {"b.txt", "", "b.txt"},
+        {"//srv/s/f.txt", "//srv/s/", "f.txt"},
+        {"/a/dir/", "/a/dir/", ""},
+        {"/", "/", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const ListedPath split = SplitListedPath(c.path);
+        EXPECT_EQ(split.folder, c.folder) << c.path;
+        EXPECT_EQ(split.name, c.name) << c.path;
+    }
+    EXPECT_EQ(SplitAtSeparator("//srv/s/f.txt").size(), 5u);
+}
+
+TEST(ScrambledName, IsTheNameScramblerCutToTheFileSystemLimit) {
+    // Short names are the scrambler's result unchanged: 2 x length + 2 characters.
+    EXPECT_EQ(ScrambledName(u"b.txt"), CryptText(u"E", kKeyA, u"b.txt", kNameFactor));
+    EXPECT_EQ(ScrambledName(std::u16string(126, u'a')).size(), 254u);
+    EXPECT_EQ(ScrambledName(std::u16string(127, u'a')).size(), 255u);
+    EXPECT_EQ(ScrambledName(std::u16string(400, u'a')).size(), 255u);
+
+    EXPECT_EQ(CutToNameLimit(u"AB C"), u"AB C");
+    EXPECT_EQ(CutToNameLimit(std::u16string(254, u'A') + u" 5"), std::u16string(254, u'A'));
+
+    // A real name whose cut would end in the padding space of a single-digit group.
+    bool found = false;
+    for (char16_t last = u'!'; last <= u'~' && !found; ++last) {
+        const std::u16string name = std::u16string(126, u'a') + last;
+        const std::u16string full = CryptText(u"E", kKeyA, name, kNameFactor);
+        if (full[254] != u' ')
+            continue;
+        found = true;
+        EXPECT_EQ(ScrambledName(name), full.substr(0, 254));
+    }
+    EXPECT_TRUE(found) << "no name tried ends its cut in a space";
+}
+
+struct FileCase {
+    const char* label;
+    std::string name;
+    std::string content;
+    mode_t mode;
+    RewriteResult rewrite;
+};
+
+TEST(DeletionSequence, DestroysEveryKindOfPlainFile) {
+    const FileCase cases[] = {
+        {"text", "b.txt", Marker(10000), 0644, RewriteResult::Overwritten},
+        {"hidden", ".hidden", Marker(100), 0644, RewriteResult::Overwritten},
+        {"read-only", "ro.txt", Marker(100), 0444, RewriteResult::Overwritten},
+        {"empty", "empty.dat", "", 0644, RewriteResult::Empty},
+        {"long name", std::string(200, 'n') + ".txt", Marker(50), 0644, RewriteResult::Overwritten},
+        {"already scrambled name", Scrambled("b.txt"), Marker(50), 0644,
+         RewriteResult::Overwritten},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder folder;
+        const fs::path path = folder.file(c.name, c.content);
+        fs::permissions(path, static_cast<fs::perms>(c.mode));
+        Engine engine;
+        const FileOutcome outcome = DeleteListedFile(engine, path);
+
+        EXPECT_EQ(outcome.scrambled, folder.path() / Scrambled(c.name));
+        EXPECT_TRUE(outcome.renamed);
+        EXPECT_EQ(outcome.rewrite, c.rewrite) << outcome.message;
+        EXPECT_TRUE(outcome.deleted);
+        EXPECT_TRUE(outcome.Destroyed());
+        EXPECT_TRUE(outcome.errors.empty());
+        EXPECT_TRUE(Names(folder.path()).empty());
+    }
+}
+
+TEST(DeletionSequence, ReadOnlyFileIsWritableBeforeTheRewrite) {
+    // Root writes read-only files anyway; the rule only shows for an ordinary user.
+    const TempFolder folder;
+    const fs::path path = folder.file("ro.txt", Marker(1000));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    const auto result = test::RunUnprivileged(folder.path(), [&] {
+        Engine engine;
+        const FileOutcome outcome = DeleteListedFile(engine, path);
+        return std::to_string(static_cast<int>(outcome.rewrite)) + "," +
+               std::to_string(outcome.deleted) + "," + outcome.message;
+    });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, std::to_string(static_cast<int>(RewriteResult::Overwritten)) + ",1,");
+}
+
+TEST(DeletionSequence, ContainerIsScrambledAgainNeverUnscrambled) {
+    const TempFolder folder;
+    const std::string plain = Marker(5000);
+    const fs::path path = folder.file("doc.txt", plain);
+    Engine maker;
+    maker.ScrambleFile(path, path, kKeyA, kKeyB);
+    ASSERT_EQ(maker.CryptStatus, 0);
+
+    auto layer = std::make_shared<RecordingLayer>();
+    Engine engine;
+    engine.SetFileLayer(layer);
+    const FileOutcome outcome = DeleteListedFile(engine, path);
+
+    EXPECT_TRUE(outcome.Destroyed());
+    EXPECT_EQ(outcome.rewrite, RewriteResult::Overwritten);
+    ASSERT_GE(layer->written.size(), kBannerSize);
+    EXPECT_EQ(layer->written.substr(0, kBannerSize), kBannerText);
+    EXPECT_EQ(layer->written.find("PLAIN-CONTENT"), std::string::npos);
+}
+
+TEST(DeletionSequence, LinksAreRemovedWithoutTouchingSharedContent) {
+    const TempFolder folder;
+    const fs::path target = folder.file("target.txt", "target content");
+    const fs::path link = folder.path() / "link.txt";
+    fs::create_symlink(target, link);
+    const fs::path hard = folder.path() / "hard.txt";
+    fs::create_hard_link(target, hard);
+
+    Engine engine;
+    const FileOutcome viaLink = DeleteListedFile(engine, link);
+    EXPECT_EQ(viaLink.rewrite, RewriteResult::SymbolicLink);
+    EXPECT_TRUE(viaLink.deleted);
+    EXPECT_FALSE(viaLink.Destroyed());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+
+    const FileOutcome viaHard = DeleteListedFile(engine, hard);
+    EXPECT_EQ(viaHard.rewrite, RewriteResult::OtherLinks);
+    EXPECT_TRUE(viaHard.deleted);
+    EXPECT_FALSE(fs::exists(hard));
+
+    EXPECT_EQ(ReadAll(target), "target content");
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"target.txt"});
+}
+
+TEST(DeletionSequence, WhatCannotBeRenamedIsLeftAlone) {
+    const TempFolder folder;
+    // A file that already has the scrambled name of another: neither is touched.
+    const fs::path listed = folder.file("b.txt", "listed");
+    const fs::path taken = folder.file(Scrambled("b.txt"), "bystander");
+    fs::permissions(taken, fs::perms::owner_read);
+    const fs::path dir = folder.folder("sub");
+    folder.file("sub/inner.txt", "inner");
+
+    struct Case {
+        const char* label;
+        fs::path path;
+        ErrorNumber renameError;
+    };
+    const Case cases[] = {
+        {"name taken", listed, ErrorNumber::FileAlreadyExists},
+        {"folder", dir, ErrorNumber::PathFileAccess},
+        {"vanished", folder.path() / "gone.txt", ErrorNumber::FileNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Engine engine;
+        const FileOutcome outcome = DeleteListedFile(engine, c.path);
+        EXPECT_FALSE(outcome.renamed);
+        EXPECT_EQ(outcome.rewrite, RewriteResult::NotTried);
+        EXPECT_FALSE(outcome.deleted);
+        ASSERT_EQ(outcome.errors.size(), 2u);
+        EXPECT_EQ(outcome.errors[0].step, Step::Rename);
+        EXPECT_EQ(outcome.errors[0].number, c.renameError) << outcome.errors[0].description;
+        EXPECT_EQ(outcome.errors[1].step, Step::Archive);
+        EXPECT_EQ(outcome.errors[1].number, ErrorNumber::FileNotFound);
+    }
+    EXPECT_EQ(ReadAll(listed), "listed");
+    EXPECT_EQ(ReadAll(taken), "bystander");
+    EXPECT_EQ(fs::status(taken).permissions() & fs::perms::all, fs::perms::owner_read);
+    EXPECT_EQ(ReadAll(dir / "inner.txt"), "inner");
+    EXPECT_TRUE(fs::is_directory(dir));
+}
+
+TEST(RunSummary, DoneMessageNamesWhatWasNotDestroyed) {
+    const auto outcome = [](const std::string& path, bool deleted, RewriteResult rewrite) {
+        FileOutcome o;
+        o.listed = path;
+        o.deleted = deleted;
+        o.rewrite = rewrite;
+        return o;
+    };
+    RunSummary clean;
+    clean.Add(outcome("/a", true, RewriteResult::Overwritten));
+    clean.Add(outcome("/e", true, RewriteResult::Empty));
+    EXPECT_TRUE(clean.AllDestroyed());
+    EXPECT_EQ(DoneMessage(clean), "Done.");
+
+    RunSummary mixed = clean;
+    mixed.Add(outcome("/link", true, RewriteResult::SymbolicLink));
+    for (int i = 1; i <= 7; ++i)
+        mixed.Add(outcome("/missing" + std::to_string(i), false, RewriteResult::NotTried));
+    EXPECT_FALSE(mixed.AllDestroyed());
+    EXPECT_EQ(mixed.destroyed, 2u);
+    EXPECT_EQ(DoneMessage(mixed, 3),
+              "Done.\n\n1 file was deleted without being overwritten:\n/link"
+              "\n\n7 files could not be deleted:\n/missing1\n/missing2\n/missing3\nand 4 more.");
+}
+
+}  // namespace
+}  // namespace crds
