@@ -20,8 +20,8 @@
 # Usage: bench/delete_bench.sh [BUILD_BIN_DIR]   (default: build/bin)
 #   FILES=2000 FILE_KIB=4 BIG_MIB=64 TRACE_FILES=100 SLOW_FILES=200 SLOW_MIB=16
 #   RUNS=1 BENCH_DIR=/var/tmp TOOLS="crds shred shred1 srm wipe"
-# With RUNS above 1 every timing is repeated on fresh trees and the best time counts (the
-# machine's other work only ever adds time).
+# With RUNS above 1 every timing is repeated on fresh trees, the commands taking turns,
+# and the best time counts (the machine's other work only ever adds time).
 # BENCH_DIR must be on a real disk (not tmpfs), or flushes cost nothing.
 set -euo pipefail
 
@@ -138,33 +138,45 @@ human() {  # bytes
         else printf "%d B", b }'
 }
 
+# full: the size asked for; timed: the size timed; traced: the size traced
+sizes() {  # tool workload
+    if [ "$2" = small ]; then
+        full=$files timed=$files traced=$trace_files
+        [[ "$1" == srm || "$1" == wipe ]] && timed=$slow_files
+    else
+        full=$big_mib timed=$big_mib traced=$big_mib
+        [[ "$1" == srm || "$1" == wipe ]] && timed=$slow_mib traced=$slow_mib
+    fi
+    return 0
+}
+
 declare -A seconds written flushed
-for workload in small big; do
-    for tool in $tools; do
-        # full: the size asked for; timed: the size timed; traced: the size traced
-        if [ "$workload" = small ]; then
-            full=$files timed=$files traced=$trace_files
-            [[ "$tool" == srm || "$tool" == wipe ]] && timed=$slow_files
-        else
-            full=$big_mib timed=$big_mib traced=$big_mib
-            [[ "$tool" == srm || "$tool" == wipe ]] && timed=$slow_mib traced=$slow_mib
-        fi
-        echo "... $(label "$tool") on $workload ($timed)" >&2
-        s=""
-        for ((run = 0; run < runs; run++)); do
+# The commands take turns, run after run, so that a busy spell of the machine does not
+# fall on one command alone; the best time of each counts.
+for ((run = 1; run <= runs; run++)); do
+    for workload in small big; do
+        for tool in $tools; do
+            sizes "$tool" "$workload"
+            echo "... run $run: $(label "$tool") on $workload ($timed)" >&2
             t=$(time_tool "$tool" "$workload" "$timed")
-            if [[ "$t" == FAILED ]]; then
-                s=FAILED
-                break
-            fi
-            if [[ -z "$s" ]] || awk -v a="$t" -v b="$s" 'BEGIN { exit !(a < b) }'; then
-                s=$t
+            s=${seconds[$tool,$workload]:-}
+            if [[ "$t" == FAILED || "$s" == FAILED ]]; then
+                seconds[$tool,$workload]=FAILED
+            elif [[ -z "$s" ]] || awk -v a="$t" -v b="$s" 'BEGIN { exit !(a < b) }'; then
+                seconds[$tool,$workload]=$t
             fi
         done
+    done
+done
+
+for workload in small big; do
+    for tool in $tools; do
+        sizes "$tool" "$workload"
+        s=${seconds[$tool,$workload]}
         if [[ "$s" != FAILED && "$timed" != "$full" ]]; then
-            s="~$(awk -v s="$s" -v f="$full" -v t="$timed" 'BEGIN { printf "%.1f", s * f / t }')"
+            seconds[$tool,$workload]="~$(awk -v s="$s" -v f="$full" -v t="$timed" 'BEGIN { printf "%.1f", s * f / t }')"
         fi
-        seconds[$tool,$workload]=$s
+        echo "... traced: $(label "$tool") on $workload ($traced)" >&2
         read -r bytes flushes < <(trace_tool "$tool" "$workload" "$traced")
         if [ "$workload" = small ]; then
             written[$tool,$workload]=$(human $((bytes / traced)))

@@ -37,12 +37,12 @@ mount -o loop "$image" "$mnt" 2>/dev/null || skip "cannot mount a loop device he
 
 tag=$(head -c 6 /dev/urandom | od -An -tx1 | tr -d ' \n')
 # name size compressible
-specs=("small 100 no" "medium 10000 no" "large 1048576 no" "plain 300000 yes")
+samples=("small 100 no" "medium 10000 no" "large 1048576 no" "plain 300000 yes")
 names=()
 markers=()
 set +o pipefail # `head` ends each generator early, on purpose
-for spec in "${specs[@]}"; do
-    read -r label size compressible <<<"$spec"
+for sample in "${samples[@]}"; do
+    read -r label size compressible <<<"$sample"
     marker="CRDSMARK${tag}${label}"
     name="secret-${tag}-${label}.txt"
     if [ "$compressible" = yes ]; then
@@ -80,7 +80,7 @@ for i in "${!markers[@]}"; do
     found=$(count "${markers[$i]}")
     names_found=$(count "${names[$i]}")
     printf '%-8s content marker: %d occurrence(s); old name: %d occurrence(s)\n' \
-        "${specs[$i]%% *}" "$found" "$names_found"
+        "${samples[$i]%% *}" "$found" "$names_found"
     [ "$found" -eq 0 ] || status=1
 done
 [ "$status" -eq 0 ] && echo "PASS: no content marker left in the raw image" ||
