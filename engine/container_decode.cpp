@@ -134,14 +134,9 @@ fs::path Engine::DecryptFile(const fs::path& source, const fs::path& destination
             WriteInPlace(*files_, destination, pieces);
         }
         return destination;
-    } catch (const std::bad_alloc&) {
-        CryptErrorText = DescribeFileError(kOutOfMemoryText, source);
-    } catch (const std::exception& error) {
-        CryptErrorText = error.what();
     } catch (...) {
-        CryptErrorText = DescribeFileError("Unexpected error", source);
+        RecordCaughtError(crypt_status::kDecodeFileError, &source);
     }
-    CryptStatus = crypt_status::kDecodeFileError;
     return source;
 }
 
@@ -158,12 +153,8 @@ std::int16_t Engine::UnscrambleBytes(std::vector<std::uint8_t>& data, std::u16st
     } else {
         try {
             Unscramble(data, keyA, keyB);
-        } catch (const std::bad_alloc&) {
-            CryptStatus = crypt_status::kDecodeFileError;
-            CryptErrorText = kOutOfMemoryText;
-        } catch (const std::exception& error) {
-            CryptStatus = crypt_status::kDecodeFileError;
-            CryptErrorText = error.what();
+        } catch (...) {
+            RecordCaughtError(crypt_status::kDecodeFileError);
         }
     }
     SetStatusMessage();

@@ -125,14 +125,9 @@ fs::path Engine::EncryptFile(const fs::path& source, const fs::path& destination
             WriteInPlace(*files_, destination, pieces);
         }
         return destination;
-    } catch (const std::bad_alloc&) {
-        CryptErrorText = DescribeFileError(kOutOfMemoryText, source);
-    } catch (const std::exception& error) {
-        CryptErrorText = error.what();
     } catch (...) {
-        CryptErrorText = DescribeFileError("Unexpected error", source);
+        RecordCaughtError(crypt_status::kEncodeFileError, &source);
     }
-    CryptStatus = crypt_status::kEncodeFileError;
     return source;
 }
 
@@ -162,12 +157,8 @@ std::int16_t Engine::ScrambleBytes(std::vector<std::uint8_t>& data, std::u16stri
                 data.insert(data.end(), container.data.begin(), container.data.end());
                 data.insert(data.end(), container.trailer.begin(), container.trailer.end());
             }
-        } catch (const std::bad_alloc&) {
-            CryptStatus = crypt_status::kEncodeFileError;
-            CryptErrorText = kOutOfMemoryText;
-        } catch (const std::exception& error) {
-            CryptStatus = crypt_status::kEncodeFileError;
-            CryptErrorText = error.what();
+        } catch (...) {
+            RecordCaughtError(crypt_status::kEncodeFileError);
         }
     }
     SetStatusMessage();

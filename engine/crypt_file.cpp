@@ -104,12 +104,8 @@ fs::path Engine::Run(const fs::path& source, const fs::path& destination, std::u
                     break;
             }
         }
-    } catch (const std::bad_alloc&) {
-        CryptStatus = crypt_status::kEncodeFileError;
-        CryptErrorText = kOutOfMemoryText;
-    } catch (const std::exception& error) {
-        CryptStatus = crypt_status::kEncodeFileError;
-        CryptErrorText = error.what();
+    } catch (...) {
+        RecordCaughtError(crypt_status::kEncodeFileError);
     }
     SetStatusMessage();
     if (CryptStatus != crypt_status::kSuccess)
@@ -231,6 +227,19 @@ bool Engine::CipherCheckpoint(std::size_t index, std::size_t last, double scale,
     }
     return CheckpointCancelled(static_cast<double>(index) / static_cast<double>(last) * scale +
                                offset);
+}
+
+void Engine::RecordCaughtError(std::int16_t status, const fs::path* path) {
+    CryptStatus = status;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        CryptErrorText = path ? DescribeFileError(kOutOfMemoryText, *path) : kOutOfMemoryText;
+    } catch (const std::exception& error) {
+        CryptErrorText = error.what();
+    } catch (...) {
+        CryptErrorText = path ? DescribeFileError("Unexpected error", *path) : "Unexpected error";
+    }
 }
 
 }  // namespace crds

@@ -89,6 +89,10 @@ public:
 private:
     enum class Direction { ByContent, AlwaysScramble };
 
+    // Called from a catch block: sets `status` and describes the exception in flight
+    // in CryptErrorText, naming `path` where the exception itself does not.
+    void RecordCaughtError(std::int16_t status, const std::filesystem::path* path = nullptr);
+
     // The container in pieces, so that it is written without being copied together.
     struct Container {
         std::vector<std::uint8_t> header;  // check block, extension, terminator
