@@ -17,14 +17,17 @@ constexpr std::array<char16_t, 32> kHigh = {
 }  // namespace
 
 char16_t AnsiChar(std::uint8_t b) {
-    if (b >= 0x80 && b <= 0x9F) return kHigh[b - 0x80];
+    if (b >= 0x80 && b <= 0x9F)
+        return kHigh[b - 0x80];
     return static_cast<char16_t>(b);
 }
 
 std::uint8_t AnsiByte(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<std::uint8_t>(c);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<std::uint8_t>(c);
     for (std::size_t i = 0; i < kHigh.size(); ++i) {
-        if (kHigh[i] == c) return static_cast<std::uint8_t>(0x80 + i);
+        if (kHigh[i] == c)
+            return static_cast<std::uint8_t>(0x80 + i);
     }
     return '?';
 }
@@ -32,14 +35,16 @@ std::uint8_t AnsiByte(char16_t c) {
 std::vector<std::uint8_t> ToAnsi(std::u16string_view text) {
     std::vector<std::uint8_t> out;
     out.reserve(text.size());
-    for (char16_t c : text) out.push_back(AnsiByte(c));
+    for (char16_t c : text)
+        out.push_back(AnsiByte(c));
     return out;
 }
 
 std::u16string FromAnsi(const std::uint8_t* bytes, std::size_t count) {
     std::u16string out;
     out.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) out.push_back(AnsiChar(bytes[i]));
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back(AnsiChar(bytes[i]));
     return out;
 }
 
@@ -61,12 +66,14 @@ std::u16string Utf8ToUtf16(std::string_view s) {
         } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) {
             cp = ((b & 0x0Fu) << 12) | ((byte(i + 1) & 0x3Fu) << 6) | (byte(i + 2) & 0x3Fu);
             len = 3;
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                cp = 0xFFFD;
         } else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
             cp = ((b & 0x07u) << 18) | ((byte(i + 1) & 0x3Fu) << 12) |
                  ((byte(i + 2) & 0x3Fu) << 6) | (byte(i + 3) & 0x3Fu);
             len = 4;
-            if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
+            if (cp < 0x10000 || cp > 0x10FFFF)
+                cp = 0xFFFD;
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;

@@ -11,7 +11,7 @@ namespace crds {
 
 // What the host lends the engine. Both may be empty (no window: nothing to pump).
 struct EngineHost {
-    std::function<void()> pumpEvents;              // let the host's event loop run
+    std::function<void()> pumpEvents;               // let the host's event loop run
     std::function<void(bool busy)> setBusyPointer;  // application-wide hourglass on/off
 };
 
@@ -24,19 +24,23 @@ struct EngineState {
     EngineHost host;
 
     void PumpEvents() const {
-        if (host.pumpEvents) host.pumpEvents();
+        if (host.pumpEvents)
+            host.pumpEvents();
     }
     void SetBusy(bool busy) const {
-        if (host.setBusyPointer) host.setBusyPointer(busy);
+        if (host.setBusyPointer)
+            host.setBusyPointer(busy);
     }
 
     // A checkpoint of a long loop: pump events, then report whether the host asked
     // to cancel; if not, store the progress (rounded half to even) when it changed.
     bool CheckpointCancelled(double progress) {
         PumpEvents();
-        if (CryptCancel) return true;
+        if (CryptCancel)
+            return true;
         const auto value = static_cast<std::int16_t>(std::nearbyint(progress));
-        if (value != CryptProgress) CryptProgress = value;
+        if (value != CryptProgress)
+            CryptProgress = value;
         return false;
     }
 };

@@ -11,15 +11,15 @@ namespace crds {
 
 // Error numbers a user may see in a report; values follow the classic runtime's.
 enum class ErrorNumber : std::int32_t {
-    InvalidArgument = 5,     // "Invalid procedure call or argument"
-    Overflow = 6,            // "Overflow"
-    OutOfMemory = 7,         // "Out of memory"
-    SubscriptOutOfRange = 9, // "Subscript out of range"
-    FileNotFound = 53,       // "File not found"
-    FileAlreadyExists = 58,  // "File already exists"
-    PermissionDenied = 70,   // "Permission denied"
-    PathFileAccess = 75,     // "Path/File access error" (and other I/O failures)
-    PathNotFound = 76,       // "Path not found"
+    InvalidArgument = 5,      // "Invalid procedure call or argument"
+    Overflow = 6,             // "Overflow"
+    OutOfMemory = 7,          // "Out of memory"
+    SubscriptOutOfRange = 9,  // "Subscript out of range"
+    FileNotFound = 53,        // "File not found"
+    FileAlreadyExists = 58,   // "File already exists"
+    PermissionDenied = 70,    // "Permission denied"
+    PathFileAccess = 75,      // "Path/File access error" (and other I/O failures)
+    PathNotFound = 76,        // "Path not found"
     He3Identification = static_cast<std::int32_t>(0x80040000u),
 };
 

@@ -16,10 +16,10 @@ TEST(Codepage, KnownCharacters) {
         char16_t c;
         std::uint8_t b;
     };
-    for (const Case& k : {Case{u'A', 0x41}, Case{u'\u20AC', 0x80}, Case{u'\u0081', 0x81},
-                          Case{u'\u008D', 0x8D}, Case{u'\u008F', 0x8F}, Case{u'\u0090', 0x90},
-                          Case{u'\u009D', 0x9D}, Case{u'\u0178', 0x9F}, Case{u'\u00E9', 0xE9},
-                          Case{u'\u00FF', 0xFF}, Case{u'\0', 0x00}}) {
+    for (const Case& k :
+         {Case{u'A', 0x41}, Case{u'\u20AC', 0x80}, Case{u'\u0081', 0x81}, Case{u'\u008D', 0x8D},
+          Case{u'\u008F', 0x8F}, Case{u'\u0090', 0x90}, Case{u'\u009D', 0x9D},
+          Case{u'\u0178', 0x9F}, Case{u'\u00E9', 0xE9}, Case{u'\u00FF', 0xFF}, Case{u'\0', 0x00}}) {
         EXPECT_EQ(AnsiByte(k.c), k.b);
     }
 }
