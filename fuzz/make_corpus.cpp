@@ -156,6 +156,10 @@ void MakeContainerUnscramble(const fs::path& folder) {
         cipher.DecryptBuffer(plain.data(), plain.size());
         Write(folder, c.name + "_deciphered", plain);
     }
+    // Past the 5000-byte checkpoints of the cipher pass.
+    Bytes longer = Prose(12000, 4);
+    if (engine.ScrambleBytes(longer, u"", crds::kKeyA, crds::kKeyB) == 0)
+        Write(folder, "prose_long", longer);
     Write(folder, "banner_only", FromText(crds::kBannerText));
 }
 
@@ -187,6 +191,10 @@ void MakeCryptText(const fs::path& folder) {
           CryptTextInput(true, crds::kKeyA, crds::kNameFactor, u"\u6587\u4ef6 \U0001F600.txt"));
     Write(folder, "negative_factor", CryptTextInput(false, u"key12", -0.02, u"a"));
     Write(folder, "empty_key", CryptTextInput(false, u"", 0.5, u""));
+    // File names as a disk holds them: UTF-8, and bytes that are no UTF-8.
+    Write(folder, "file_name_utf8",
+          FromText("r\xC3\xA9sum\xC3\xA9 \xE6\x96\x87\xE4\xBB\xB6 \xF0\x9F\x98\x80.txt"));
+    Write(folder, "file_name_latin1", FromText("\xE9t\xE9 \xED\xA0\x80 \xF4\x90\x80\x80.txt"));
     // A scrambled name, read by "D" as the whole input.
     const std::u16string scrambled = crds::CryptText(u"E", crds::kKeyA, u"Letter.doc", 0.37);
     Write(folder, "scrambled_name", crds::ToAnsi(scrambled));

@@ -3,9 +3,11 @@
 # Sourced by run.sh and test.sh; quick when everything is present.
 crds_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
 )
+# Only for ./test.sh: clang with its libFuzzer and sanitizer runtimes for the fuzzers.
+crds_test_packages=(clang libclang-rt-14-dev)
 
 crds_ensure_deps() {
   local missing=()

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/checks/oracle.h"
+
 namespace crds::fuzz {
 
-inline void AbortOnFinding(const std::string& finding) {
+CRDS_FUZZ_ORACLE inline void AbortOnFinding(const std::string& finding) {
     if (finding.empty())
         return;
     std::fprintf(stderr, "finding: %s\n", finding.c_str());

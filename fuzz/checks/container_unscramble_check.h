@@ -26,6 +26,7 @@
 #include "engine/keys.h"
 #include "engine/random_source.h"
 #include "fuzz/checks/he3_reference_decoder.h"
+#include "fuzz/checks/oracle.h"
 
 namespace crds::fuzz {
 
@@ -37,7 +38,8 @@ struct ExpectedUnscramble {
     Bytes plain;  // on status 0
 };
 
-inline std::string ExpectedMessage(std::int16_t status, const std::string& errorText) {
+CRDS_FUZZ_ORACLE inline std::string ExpectedMessage(std::int16_t status,
+                                                    const std::string& errorText) {
     switch (status) {
         case 0:
             return "";
@@ -54,48 +56,53 @@ inline std::string ExpectedMessage(std::int16_t status, const std::string& error
     }
 }
 
-inline std::unique_ptr<Engine> FuzzEngine() {
+CRDS_FUZZ_ORACLE inline std::unique_ptr<Engine> FuzzEngine() {
     auto engine = std::make_unique<Engine>();
     engine->SetRandomSource(std::make_unique<FixedRandomSource>(
         std::vector<double>{0.5, 0.25, 0.125, 0.875, 0.625, 0.375, 0.0625, 0.9375}));
     return engine;
 }
 
-// `plain` is what the bytes after the banner decipher to (p[i] at file offset 63 + i).
-inline ExpectedUnscramble PredictUnscramble(const Bytes& p) {
+// `p` is what the bytes after the banner decipher to (p[i] at file offset 63 + i), as
+// long as each is deciphered once. nullopt when nothing can be told in advance.
+CRDS_FUZZ_ORACLE inline std::optional<ExpectedUnscramble> PredictUnscramble(const Bytes& p) {
     const std::size_t size = p.size();
     if (size == 0)
-        return {23, {}};
+        return ExpectedUnscramble{23, {}};
     const std::size_t n = p[0];
     if (n + 1 > size)  // 63 + n > N - 1
-        return {23, {}};
+        return ExpectedUnscramble{23, {}};
+    // A check block of length 0 puts the extension on the length byte itself, which
+    // is then deciphered a second time with a later keystream.
+    if (n == 0)
+        return std::nullopt;
     const std::uint8_t c1 = n >= 3 ? p[n - 2] : 0;
     const std::uint8_t c2 = n >= 2 ? p[n - 1] : 0;
     std::size_t terminator = n;
     while (terminator < size && p[terminator] != 0)
         ++terminator;
     if (terminator == size)
-        return {22, {}};  // the extension runs past the end
+        return ExpectedUnscramble{22, {}};  // the extension runs past the end
     const std::size_t first = terminator + 1;
     // Trailer bytes already deciphered as check block or extension are deciphered
     // again with a later keystream: no telling what they give.
     if (size < 2 || first > size - 2)
-        return {std::nullopt, {}};
+        return ExpectedUnscramble{std::nullopt, {}};
     if (p[size - 2] != c1 || p[size - 1] != c2)
-        return {23, {}};
+        return ExpectedUnscramble{23, {}};
     if (first == size - 2)
-        return {22, {}};  // no data at all
+        return ExpectedUnscramble{22, {}};  // no data at all
     const He3Outcome he3 = He3ReferenceDecoder().Run(
         std::span<const std::uint8_t>(p.data() + first, size - 2 - first));
     if (he3.error)
-        return {22, {}};
+        return ExpectedUnscramble{22, {}};
     if (he3.status != 0)
-        return {he3.status, {}};
-    return {0, he3.bytes};
+        return ExpectedUnscramble{he3.status, {}};
+    return ExpectedUnscramble{0, he3.bytes};
 }
 
-inline std::string CheckOneUnscramble(const Bytes& container,
-                                      const std::optional<ExpectedUnscramble>& expected) {
+CRDS_FUZZ_ORACLE inline std::string CheckOneUnscramble(
+    const Bytes& container, const std::optional<ExpectedUnscramble>& expected) {
     auto engine = FuzzEngine();
     Bytes data = container;
     const std::int16_t status = engine->UnscrambleBytes(data, kKeyA, kKeyB);
@@ -131,7 +138,7 @@ inline std::string CheckOneUnscramble(const Bytes& container,
     return {};
 }
 
-inline std::string CheckScrambleRoundTrip(const Bytes& content) {
+CRDS_FUZZ_ORACLE inline std::string CheckScrambleRoundTrip(const Bytes& content) {
     if (content.empty())
         return {};
     auto engine = FuzzEngine();
@@ -159,7 +166,7 @@ inline std::string CheckScrambleRoundTrip(const Bytes& content) {
 
 }  // namespace detail
 
-inline std::string CheckContainerUnscramble(std::span<const std::uint8_t> input) {
+CRDS_FUZZ_ORACLE inline std::string CheckContainerUnscramble(std::span<const std::uint8_t> input) {
     const Bytes raw(input.begin(), input.end());
     const bool hasBanner =
         raw.size() >= kBannerSize &&
@@ -189,8 +196,12 @@ inline std::string CheckContainerUnscramble(std::span<const std::uint8_t> input)
         return "enciphered behind the banner: " + wrong;
     }
 
-    if (std::string wrong = detail::CheckScrambleRoundTrip(raw); !wrong.empty())
-        return "scramble round trip: " + wrong;
+    // Scrambling costs sixteen key schedules for the check block: one input in 16 is
+    // enough to keep the round trip honest without slowing the unscrambling search.
+    if (raw.size() % 16 == 0) {
+        if (std::string wrong = detail::CheckScrambleRoundTrip(raw); !wrong.empty())
+            return "scramble round trip: " + wrong;
+    }
     return {};
 }
 

@@ -9,6 +9,8 @@
 //   and "D" with the same key gives every code from 1 to 254 back (0 and 255 share a
 //   value and come back as one of the two).
 //
+// The whole input is also taken as a file name's bytes (see CheckNamePath).
+//
 // Input: byte 0 chooses how text and key are made from bytes (bit 0: pairs of bytes
 // as UTF-16 code units, so characters outside the code page occur; else one ANSI
 // character per byte), byte 1 the key's length in characters, then 8 bytes of factor,
@@ -20,11 +22,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/codepage.h"
 #include "engine/keys.h"
 #include "engine/name_scrambler.h"
 #include "engine/runtime_error.h"
+#include "fuzz/checks/oracle.h"
 
 namespace crds::fuzz {
 
@@ -36,8 +40,8 @@ struct CryptTextInput {
     double factor = 0.0;
 };
 
-inline std::u16string TakeText(std::span<const std::uint8_t>& in, std::size_t characters,
-                               bool wide) {
+CRDS_FUZZ_ORACLE inline std::u16string TakeText(std::span<const std::uint8_t>& in,
+                                                std::size_t characters, bool wide) {
     std::u16string out;
     while (out.size() < characters && in.size() >= (wide ? 2u : 1u)) {
         if (wide) {
@@ -51,7 +55,7 @@ inline std::u16string TakeText(std::span<const std::uint8_t>& in, std::size_t ch
     return out;
 }
 
-inline CryptTextInput ParseCryptTextInput(std::span<const std::uint8_t> in) {
+CRDS_FUZZ_ORACLE inline CryptTextInput ParseCryptTextInput(std::span<const std::uint8_t> in) {
     CryptTextInput parsed;
     if (in.size() < 10)
         return parsed;
@@ -64,7 +68,7 @@ inline CryptTextInput ParseCryptTextInput(std::span<const std::uint8_t> in) {
     return parsed;
 }
 
-inline std::optional<ErrorNumber> Raised(const auto& action) {
+CRDS_FUZZ_ORACLE inline std::optional<ErrorNumber> Raised(const auto& action) {
     try {
         action();
     } catch (const RuntimeError& e) {
@@ -73,11 +77,12 @@ inline std::optional<ErrorNumber> Raised(const auto& action) {
     return std::nullopt;
 }
 
-inline std::string Name(std::optional<ErrorNumber> e) {
+CRDS_FUZZ_ORACLE inline std::string Name(std::optional<ErrorNumber> e) {
     return e ? "error " + std::to_string(static_cast<std::int32_t>(*e)) : "no error";
 }
 
-inline std::string CheckDecode(const std::u16string& key, const std::u16string& text) {
+CRDS_FUZZ_ORACLE inline std::string CheckDecode(const std::u16string& key,
+                                                const std::u16string& text) {
     const std::size_t groups = text.empty() ? 0 : (text.size() - 1) / 2;
     std::u16string result;
     const auto error = Raised([&] { result = CryptText(u"D", key, text, 0.0); });
@@ -93,11 +98,12 @@ inline std::string CheckDecode(const std::u16string& key, const std::u16string& 
     return {};
 }
 
-inline bool IsHexDigit(char16_t c) {
+CRDS_FUZZ_ORACLE inline bool IsHexDigit(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
 }
 
-inline std::string CheckScrambledForm(const std::u16string& text, const std::u16string& result) {
+CRDS_FUZZ_ORACLE inline std::string CheckScrambledForm(const std::u16string& text,
+                                                       const std::u16string& result) {
     if (result.size() != 2 * text.size() + 2)
         return "E: " + std::to_string(result.size()) + " characters for " +
                std::to_string(text.size());
@@ -110,7 +116,7 @@ inline std::string CheckScrambledForm(const std::u16string& text, const std::u16
     return {};
 }
 
-inline std::string CheckEncode(const CryptTextInput& in) {
+CRDS_FUZZ_ORACLE inline std::string CheckEncode(const CryptTextInput& in) {
     std::optional<ErrorNumber> expected;
     const double product = in.factor * 10000.0;
     double rounded = 0.0;
@@ -149,14 +155,71 @@ inline std::string CheckEncode(const CryptTextInput& in) {
     return {};
 }
 
+// Well-formed UTF-8 as the standard defines it: shortest forms, no surrogates, at
+// most U+10FFFF.
+CRDS_FUZZ_ORACLE inline bool IsUtf8(std::span<const std::uint8_t> s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::uint8_t b = s[i];
+        std::size_t len = 0;
+        std::uint8_t low = 0x80;
+        std::uint8_t high = 0xBF;
+        if (b < 0x80) {
+            len = 1;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + len > s.size())
+            return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const std::uint8_t c = s[i + k];
+            if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF))
+                return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+// A file name on a POSIX disk is bytes: they become the engine's text through UTF-8
+// (anything that is no UTF-8 becomes U+FFFD) and the scrambled name comes back the
+// same way. Well-formed names convert both ways unchanged; anything else converts to
+// well-formed UTF-8 that converts to the same text again; and the name scrambles to
+// the documented form.
+CRDS_FUZZ_ORACLE inline std::string CheckNamePath(std::span<const std::uint8_t> bytes) {
+    const std::string_view name(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::u16string text = Utf8ToUtf16(name);
+    const std::string back = Utf16ToUtf8(text);
+    if (IsUtf8(bytes) && back != name)
+        return "well-formed UTF-8 did not convert back unchanged";
+    const std::span<const std::uint8_t> backBytes(
+        reinterpret_cast<const std::uint8_t*>(back.data()), back.size());
+    if (!IsUtf8(backBytes))
+        return "UTF-16 converted to malformed UTF-8";
+    if (Utf8ToUtf16(back) != text)
+        return "the UTF-8 of a text does not convert to the same text";
+    return CheckScrambledForm(text, CryptText(u"E", kKeyA, text, kNameFactor));
+}
+
 }  // namespace detail
 
-inline std::string CheckCryptText(std::span<const std::uint8_t> input) {
+CRDS_FUZZ_ORACLE inline std::string CheckCryptText(std::span<const std::uint8_t> input) {
     // Arbitrary text, read back with the built-in key and with the input's key.
     std::span<const std::uint8_t> whole = input;
     const std::u16string asText = detail::TakeText(whole, SIZE_MAX, false);
     if (std::string wrong = detail::CheckDecode(kKeyA, asText); !wrong.empty())
         return wrong;
+    if (std::string wrong = detail::CheckNamePath(input); !wrong.empty())
+        return "name path: " + wrong;
     const detail::CryptTextInput parsed = detail::ParseCryptTextInput(input);
     if (std::string wrong = detail::CheckDecode(parsed.key, parsed.text); !wrong.empty())
         return wrong;

@@ -10,10 +10,11 @@
 
 #include "engine/he3.h"
 #include "fuzz/checks/he3_reference_decoder.h"
+#include "fuzz/checks/oracle.h"
 
 namespace crds::fuzz {
 
-inline He3Outcome RunHuffmanDecode(std::span<const std::uint8_t> block) {
+CRDS_FUZZ_ORACLE inline He3Outcome RunHuffmanDecode(std::span<const std::uint8_t> block) {
     He3Outcome o;
     EngineState state;
     state.CryptProgress = -1;
@@ -36,14 +37,14 @@ inline He3Outcome RunHuffmanDecode(std::span<const std::uint8_t> block) {
     return o;
 }
 
-inline std::string DescribeOutcome(const He3Outcome& o) {
+CRDS_FUZZ_ORACLE inline std::string DescribeOutcome(const He3Outcome& o) {
     std::string s = o.error ? "error " + std::to_string(static_cast<std::int32_t>(*o.error))
                             : "status " + std::to_string(o.status);
     return s + ", " + std::to_string(o.bytes.size()) + " bytes, " +
            std::to_string(o.progress.size()) + " checkpoints";
 }
 
-inline std::string CheckHe3Decode(std::span<const std::uint8_t> block) {
+CRDS_FUZZ_ORACLE inline std::string CheckHe3Decode(std::span<const std::uint8_t> block) {
     // The length is a signed 32-bit count; nothing longer reaches the decoder.
     if (block.size() > 0x7fffffffu)
         return {};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/runtime_error.h"
+#include "fuzz/checks/oracle.h"
 
 namespace crds::fuzz {
 
@@ -29,7 +30,7 @@ struct He3Outcome {
 class He3ReferenceDecoder {
 public:
     // Progress starts at -1, so that the first checkpoint always stores its value.
-    He3Outcome Run(std::span<const std::uint8_t> block) {
+    CRDS_FUZZ_ORACLE He3Outcome Run(std::span<const std::uint8_t> block) {
         He3Outcome o;
         const Bytes input(block.begin(), block.end());
         try {
@@ -48,19 +49,19 @@ private:
         int value = -1;
     };
 
-    static std::uint8_t At(const Bytes& b, std::size_t i) {
+    CRDS_FUZZ_ORACLE static std::uint8_t At(const Bytes& b, std::size_t i) {
         if (i >= b.size())
             RaiseSubscriptOutOfRange();
         return b[i];
     }
 
-    void Checkpoint(double progress, He3Outcome& o) {
+    CRDS_FUZZ_ORACLE void Checkpoint(double progress, He3Outcome& o) {
         const auto value = static_cast<std::int16_t>(std::nearbyint(progress));
         progress_ = value;
         o.progress.push_back(progress_);
     }
 
-    Bytes Decode(const Bytes& b, He3Outcome& o) {
+    CRDS_FUZZ_ORACLE Bytes Decode(const Bytes& b, He3Outcome& o) {
         const std::size_t length = b.size();
         if (length < 4 || b[0] != 0x48 || b[1] != 0x45 || b[3] != 0x0D ||
             (b[2] != 0x30 && b[2] != 0x33)) {

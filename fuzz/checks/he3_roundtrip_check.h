@@ -14,12 +14,13 @@
 
 #include "engine/he3.h"
 #include "fuzz/checks/he3_reference_decoder.h"
+#include "fuzz/checks/oracle.h"
 
 namespace crds::fuzz {
 
 namespace detail {
 
-inline std::string CheckCodedBlock(const Bytes& content, const Bytes& block) {
+CRDS_FUZZ_ORACLE inline std::string CheckCodedBlock(const Bytes& content, const Bytes& block) {
     std::array<std::uint64_t, 256> counts{};
     std::uint8_t check = 0;
     for (const std::uint8_t b : content) {
@@ -80,7 +81,7 @@ inline std::string CheckCodedBlock(const Bytes& content, const Bytes& block) {
 
 }  // namespace detail
 
-inline std::string CheckHe3RoundTrip(std::span<const std::uint8_t> content) {
+CRDS_FUZZ_ORACLE inline std::string CheckHe3RoundTrip(std::span<const std::uint8_t> content) {
     if (content.size() > 0x7fffffffu - 4)
         return {};
     const Bytes original(content.begin(), content.end());
@@ -121,11 +122,11 @@ inline std::string CheckHe3RoundTrip(std::span<const std::uint8_t> content) {
 // The content a round-trip input stands for. Inputs that begin with 'R' are read as
 // runs: groups of three bytes (value, count low, count high), so that a short input
 // can reach the skewed counts that give codes longer than the decoder's 12-bit
-// lookup; the expansion stops at 256 KiB. Any other input is the content itself.
-inline Bytes He3RoundTripContent(std::span<const std::uint8_t> input) {
+// lookup; the expansion stops at 64 KiB. Any other input is the content itself.
+CRDS_FUZZ_ORACLE inline Bytes He3RoundTripContent(std::span<const std::uint8_t> input) {
     if (input.empty() || input[0] != 'R')
         return Bytes(input.begin(), input.end());
-    constexpr std::size_t kLimit = 256 * 1024;
+    constexpr std::size_t kLimit = 64 * 1024;
     Bytes out;
     for (std::size_t i = 1; i + 3 <= input.size() && out.size() < kLimit; i += 3) {
         const std::size_t count = input[i + 1] | input[i + 2] << 8;

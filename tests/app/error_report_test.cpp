@@ -27,7 +27,7 @@ TEST(ErrorReport, IsAnExclamationBoxWithOkTitledApplicationError) {
     ScriptedUiServices ui;
     ShowErrorReport(ui, nullptr, "PushButton8_Click", 100, "Overflow");
     ASSERT_EQ(ui.messageBoxes().size(), 1u);
-    const auto& box = ui.messageBoxes().front();
+    const auto box = ui.messageBoxes().front();
     EXPECT_EQ(box.title, "Application Error");
     EXPECT_EQ(box.icon, UiServices::Icon::Exclamation);
     EXPECT_EQ(box.buttons, UiServices::Buttons::Ok);

@@ -58,7 +58,7 @@ TEST(LoadSampleFiles, ListsTheSamplesAndAsksWhetherToOpenTheirFolder) {
             EXPECT_EQ(w.items(), expected);
 
             ASSERT_EQ(w.ui.messageBoxes().size(), 1u);
-            const auto& box = w.ui.messageBoxes().front();
+            const auto box = w.ui.messageBoxes().front();
             EXPECT_EQ(box.text, kQuestion);
             EXPECT_EQ(box.title, "Completely Remove Documents From Storage");
             EXPECT_EQ(box.icon, UiServices::Icon::None);

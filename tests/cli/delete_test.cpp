@@ -161,6 +161,10 @@ TEST(CliDelete, FlushesTheFolderAfterRenameAndDelete) {
     const TempFolder tree, scratch;
     const fs::path file = tree.file("a.txt", std::string(5000, 'a'));
     const fs::path trace = scratch.path() / "trace";
+    // LeakSanitizer cannot run under ptrace: a sanitized build traces without it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS",
+           ((asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
     const Result result =
         RunProgram({"strace", "-f", "-y", "-qq", "-e",
                     "trace=renameat2,rename,link,"
