@@ -13,4 +13,4 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 # Reliability: the whole suite again under address and undefined-behaviour sanitizers
 # (build-asan), then each fuzzer for a short bounded time from its seeds (build-fuzz).
 scripts/test_sanitized.sh
-scripts/run_fuzzers.sh 20
+scripts/run_fuzzers.sh 25

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,6 +40,14 @@
 #include "files/support/tree_snapshot.h"
 
 namespace crds {
+
+// Readable failure messages for the outcome's enums (found by argument lookup).
+void PrintTo(RewriteResult result, std::ostream* os) {
+    static const char* const kNames[] = {"NotTried", "Overwritten",  "Empty",
+                                         "Failed",   "SymbolicLink", "OtherLinks"};
+    *os << kNames[static_cast<int>(result)];
+}
+
 namespace {
 
 namespace fs = std::filesystem;
