@@ -17,7 +17,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/add/folder/collect_tree_files.h"
+#include "files/walk/collect_tree_files.h"
 
 namespace {
 

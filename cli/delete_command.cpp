@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/add/folder/collect_tree_files.h"
-#include "app/add/folder/path_text.h"
-#include "app/platform/file_services.h"
-#include "app/run/file_deletion.h"
-#include "app/run/run_summary.h"
 #include "cli/command_registry.h"
 #include "cli/progress_line.h"
 #include "engine/engine.h"
+#include "files/deletion/file_deletion.h"
+#include "files/deletion/run_summary.h"
+#include "files/platform/file_services.h"
+#include "files/platform/path_text.h"
+#include "files/walk/collect_tree_files.h"
 
 namespace crds::cli {
 

@@ -6,8 +6,9 @@ crds_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
 )
-# Only for ./test.sh: clang with its libFuzzer and sanitizer runtimes for the fuzzers.
-crds_test_packages=(clang libclang-rt-14-dev)
+# Only for ./test.sh: clang with its libFuzzer and sanitizer runtimes for the fuzzers,
+# clang-format for the format check.
+crds_test_packages=(clang libclang-rt-14-dev clang-format)
 
 crds_ensure_deps() {
   local missing=()

@@ -27,9 +27,9 @@
 #include <system_error>
 #include <vector>
 
-#include "app/form1.h"
-#include "app/path_qstring.h"
-#include "app/ui_services.h"
+#include "gui/report/ui_services.h"
+#include "gui/window/form1.h"
+#include "gui/window/path_qstring.h"
 
 namespace {
 

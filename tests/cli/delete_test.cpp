@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run/scrambled_name.h"
 #include "engine/codepage.h"
+#include "files/deletion/scrambled_name.h"
 #include "files/support/temp_folder.h"
 
 extern char** environ;

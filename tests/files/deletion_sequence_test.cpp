@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/run/file_deletion.h"
-#include "app/run/listed_path.h"
-#include "app/run/run_summary.h"
-#include "app/run/scrambled_name.h"
 #include "engine/codepage.h"
 #include "engine/container_format.h"
 #include "engine/engine.h"
 #include "engine/keys.h"
 #include "engine/name_scrambler.h"
+#include "files/deletion/file_deletion.h"
+#include "files/deletion/listed_path.h"
+#include "files/deletion/run_summary.h"
+#include "files/deletion/scrambled_name.h"
 #include "files/support/temp_folder.h"
 #include "files/support/unprivileged.h"
 

@@ -27,17 +27,17 @@
 #include <string>
 #include <vector>
 
-#include "app/add/folder/collect_tree_files.h"
-#include "app/run/file_deletion.h"
-#include "app/run/run_summary.h"
-#include "app/run/scrambled_name.h"
 #include "engine/codepage.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
 #include "engine/keys.h"
+#include "files/deletion/file_deletion.h"
+#include "files/deletion/run_summary.h"
+#include "files/deletion/scrambled_name.h"
 #include "files/support/child_process.h"
 #include "files/support/temp_folder.h"
 #include "files/support/tree_snapshot.h"
+#include "files/walk/collect_tree_files.h"
 
 namespace crds {
 

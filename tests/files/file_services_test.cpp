@@ -1,4 +1,4 @@
-#include "app/platform/file_services.h"
+#include "files/platform/file_services.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/add/folder/collect_subfolders.h"
-#include "app/add/folder/collect_tree_files.h"
-#include "app/add/folder/list_folder_files.h"
+#include "files/walk/collect_subfolders.h"
+#include "files/walk/collect_tree_files.h"
+#include "files/walk/list_folder_files.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
 

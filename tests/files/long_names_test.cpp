@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "app/add/folder/collect_tree_files.h"
-#include "app/run/file_deletion.h"
-#include "app/run/listed_path.h"
-#include "app/run/scrambled_name.h"
 #include "engine/engine.h"
+#include "files/deletion/file_deletion.h"
+#include "files/deletion/listed_path.h"
+#include "files/deletion/scrambled_name.h"
 #include "files/support/temp_folder.h"
 #include "files/support/tree_snapshot.h"
+#include "files/walk/collect_tree_files.h"
 
 namespace crds {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/add/folder/wildcard_match.h"
+#include "files/walk/wildcard_match.h"
 
 #include <gtest/gtest.h>
 

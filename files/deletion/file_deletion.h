@@ -1,0 +1,111 @@
+#pragma once
+// The deletion of one listed file, shared by the window and the command line. In the
+// order the file system sees it: the file takes a scrambled form of its name in its
+// own folder, its content is rewritten in place as a scrambled container under that
+// name, its attributes become archive only, and it is deleted. The file never exists
+// under its old name once the rename has succeeded.
+//
+// Each step is a method, so that a front end can run them one by one under its own
+// error report; a step that fails records what failed in the outcome and raises it,
+// and every later step still runs and does what is left to do. DeleteListedFile runs
+// them all in a row.
+//
+// What the steps guard against:
+// - nothing is ever replaced: a file that already has the scrambled name stays as it
+//   is, the rename fails, and no later step touches anything;
+// - an item naming a folder is refused at the rename and left alone;
+// - a symbolic link is renamed and removed as itself; nothing goes through it;
+// - a file with other hard links keeps its content (the other names still show it);
+//   the listed name is removed;
+// - read-only files are made writable right after the rename, before the rewrite;
+// - the folder is flushed after the rename and after the delete, so that neither the
+//   old name nor the file outlives a crash.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/runtime_error.h"
+#include "files/deletion/listed_path.h"
+
+namespace crds {
+
+class Engine;
+
+// What became of the content.
+enum class RewriteResult {
+    NotTried,      // the file was not renamed: nothing under the new name is ours
+    Overwritten,   // rewritten in place as a scrambled container
+    Empty,         // an empty file: nothing to overwrite
+    Failed,        // the engine could not rewrite it (see status and message)
+    SymbolicLink,  // a link: removed as itself, its target left as it was
+    OtherLinks,    // other hard links show the same content: left as it was
+};
+
+enum class Step { Name, Rename, Rewrite, Archive, Delete };
+
+struct StepError {
+    Step step;
+    ErrorNumber number;
+    std::string description;  // UTF-8
+};
+
+struct FileOutcome {
+    std::filesystem::path listed;
+    std::filesystem::path scrambled;  // folder + new name, once the name is made
+    bool renamed = false;
+    RewriteResult rewrite = RewriteResult::NotTried;
+    std::int16_t status = 0;  // the engine's CryptStatus, when it was called
+    std::string message;      // and its CryptMessage
+    bool deleted = false;     // the file is gone from under both names
+    std::vector<StepError> errors;
+
+    // Nothing of the content is left to read: rewritten, or there was none.
+    bool Overwritten() const {
+        return rewrite == RewriteResult::Overwritten || rewrite == RewriteResult::Empty;
+    }
+    bool Destroyed() const { return deleted && Overwritten(); }
+};
+
+class FileDeletion {
+public:
+    // The listed path taken apart: the folder ends in the separator or is empty, the
+    // name is the bare listed name.
+    FileDeletion(Engine& engine, ListedPath place);
+    // The listed path, split at the separator.
+    FileDeletion(Engine& engine, const std::filesystem::path& listed);
+
+    // The new name: the scrambled listed name, cut to the file system's limit.
+    void ScrambleName();
+    // Renames the file to the new name, never replacing anything. Refuses a folder.
+    // Then flushes the folder and makes the file writable (errors ignored).
+    void Rename();
+    // Rewrites the content in place with the built-in keys; always scrambles, so a
+    // file that already is a container is scrambled again. Never raises: the result
+    // is in outcome().rewrite, status and message.
+    void Rewrite();
+    // Sets the attributes of the renamed file to archive only. Fails as for a missing
+    // file when the rename did not happen, without touching what has the new name.
+    void SetArchive();
+    // Deletes the renamed file (errors ignored, the result in outcome().deleted) and
+    // flushes the folder. Does nothing when the rename did not happen.
+    void Delete();
+
+    const FileOutcome& outcome() const { return outcome_; }
+    FileOutcome&& TakeOutcome() { return std::move(outcome_); }
+
+private:
+    [[noreturn]] void Fail(Step step, const RuntimeError& error);
+
+    Engine& engine_;
+    PathString folder_;
+    PathString name_;
+    PathString newName_;
+    FileOutcome outcome_;
+};
+
+// Every step in a row; a failed step is recorded and the next one taken.
+FileOutcome DeleteListedFile(Engine& engine, const std::filesystem::path& listed);
+
+}  // namespace crds

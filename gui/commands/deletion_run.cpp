@@ -1,0 +1,142 @@
+// PushButton2_Click, "Start Deleting File(s)": asks once, then for every listed file
+// runs the shared per-file deletion sequence (files/deletion/file_deletion.h) statement by
+// statement under the handler's error trap, so that a failure is reported with its
+// statement number and the run goes on with the next statement.
+//
+// The window is held busy from the first file to the end of the run: the engine lets
+// window events through while it works, and a second run, "Clear List", a drop or the
+// Delete key would otherwise work on the list under the loop. "Done." names the files
+// that were deleted without being overwritten or could not be deleted.
+
+#include "gui/commands/deletion_run.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <cmath>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/runtime_error.h"
+#include "files/deletion/file_deletion.h"
+#include "files/deletion/listed_path.h"
+#include "files/deletion/run_summary.h"
+#include "gui/window/app_texts.h"
+#include "gui/window/busy_scope.h"
+#include "gui/window/path_qstring.h"
+
+namespace crds {
+
+namespace {
+
+constexpr auto kDivisionByZero = static_cast<ErrorNumber>(11);
+
+// i / count x 100 in double precision, as the bar shows it: a whole percentage,
+// rounded half to even (1 of 3 gives 33, 2 of 3 gives 67).
+int ProgressValue(int i, int count) {
+    if (count == 0)
+        throw RuntimeError(kDivisionByZero, "Division by zero");
+    return static_cast<int>(std::nearbyint(static_cast<double>(i) / count * 100.0));
+}
+
+// The engine's own pointer is the application-wide one.
+void SetApplicationBusy(bool busy) {
+    if (busy)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void Message(const CommandContext& context, const QString& text) {
+    context.ui.messageBox(context.window.owner(), text, QString::fromLatin1(kApplicationTitle),
+                          UiServices::Icon::None, UiServices::Buttons::Ok);
+}
+
+const PathString& PartAt(const std::vector<PathString>& parts, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= parts.size())
+        RaiseSubscriptOutOfRange();
+    return parts[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+void RunDeletion(const CommandContext& context) {
+    Engine engine(EngineHost{context.pump, SetApplicationBusy});
+    RunDeletion(context, engine);
+}
+
+void RunDeletion(const CommandContext& context, Engine& engine) {
+    NumberedHandler h = context.handler(QStringLiteral("PushButton2_Click"));
+    FileListModel& list = context.list;
+    CommandWindow& window = context.window;
+
+    if (h.leaveIf(100, [&] { return list.count() == 0; })) {
+        h.line(144, [&] { Message(context, QStringLiteral("No files added.")); });
+        return;
+    }
+    if (h.leaveIf(102, [&] {
+            return context.ui.messageBox(
+                       window.owner(),
+                       QStringLiteral("Are you sure you wish to delete these files PERMANENTLY?"),
+                       QStringLiteral("Delete File"), UiServices::Icon::Question,
+                       UiServices::Buttons::YesNo) != UiServices::Answer::Yes;
+        })) {
+        return;
+    }
+
+    RunSummary summary;
+    QString path;
+    std::vector<PathString> parts;
+    PathString folder;
+    PathString name;
+    bool quitting = false;
+    {
+        const BusyScope busy(window);
+        h.loop(
+            104,
+            [&] {
+                return LoopRange{1, list.count()};
+            },
+            134,
+            [&](int i) {
+                // Closing the window ends the program: stop between two files.
+                if (window.quitRequested()) {
+                    quitting = true;
+                    return false;
+                }
+                h.line(106, [&] { window.setMousePointer(MousePointer::Hourglass); });
+                h.line(108, [&] { window.setProgress(ProgressValue(i, list.count())); });
+                h.line(110, [&] { path = list.itemAt(i - 1); });
+                h.line(112, [&] { parts = SplitAtSeparator(QStringToPath(path).native()); });
+                h.line(114, [&] { folder.clear(); });
+                h.line(116, [&] { name = PartAt(parts, static_cast<int>(parts.size()) - 1); });
+                h.loop(
+                    118,
+                    [&] {
+                        return LoopRange{0, static_cast<int>(parts.size()) - 2};
+                    },
+                    122,
+                    [&](int j) {
+                        h.line(120, [&] {
+                            folder += PartAt(parts, j);
+                            folder += std::filesystem::path::preferred_separator;
+                        });
+                    });
+                FileDeletion file(engine, ListedPath{folder, name});
+                h.line(124, [&] { file.ScrambleName(); });
+                h.line(126, [&] { file.Rename(); });
+                h.line(128, [&] { file.Rewrite(); });
+                h.line(130, [&] { file.SetArchive(); });
+                h.line(132, [&] { file.Delete(); });
+                summary.Add(file.outcome());
+                return true;
+            });
+        if (quitting)
+            return;
+        h.line(136, [&] { list.clear(); });
+    }  // commands are accepted again
+    h.line(138, [&] { window.setMousePointer(MousePointer::Default); });
+    h.line(140, [&] { window.setProgress(0); });
+    h.line(142, [&] { Message(context, QString::fromStdString(DoneMessage(summary))); });
+}
+
+}  // namespace crds

@@ -1,0 +1,38 @@
+#include "gui/report/error_report.h"
+
+#include <new>
+
+#include "engine/runtime_error.h"
+#include "gui/window/app_texts.h"
+
+namespace crds {
+
+QString ErrorReportText(const QString& description, const QString& handler, int line) {
+    return description + QStringLiteral("\r\nin Vantorel11/7/2013.Form1.") + handler +
+           QStringLiteral(" at line ") + QString::number(line) +
+           QStringLiteral("\r\rPlease email screenshot of this message to ") +
+           QString::fromLatin1(kSupportAddress);
+}
+
+void ShowErrorReport(UiServices& ui, QWidget* owner, const QString& handler, int line,
+                     const QString& description) {
+    ui.messageBox(owner, ErrorReportText(description, handler, line),
+                  QString::fromLatin1(kErrorReportTitle), UiServices::Icon::Exclamation,
+                  UiServices::Buttons::Ok);
+}
+
+QString DescribeException(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RuntimeError& error) {
+        return QString::fromLocal8Bit(error.description());
+    } catch (const std::bad_alloc&) {
+        return QString::fromLatin1(kOutOfMemoryText);
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Application-defined or object-defined error");
+    }
+}
+
+}  // namespace crds

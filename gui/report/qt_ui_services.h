@@ -1,0 +1,35 @@
+#pragma once
+// The real dialogs behind UiServices: QMessageBox, QInputDialog, the platform's open-file
+// dialog with multiple selection, its folder dialog, and the desktop's URL handler.
+
+#include <QStringList>
+
+#include "gui/report/ui_services.h"
+
+namespace crds {
+
+class QtUiServices : public UiServices {
+public:
+    Answer messageBox(QWidget* owner, const QString& text, const QString& title, Icon icon,
+                      Buttons buttons) override;
+    QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
+                     const QString& defaultText) override;
+    QString openFileDialog(QWidget* owner, const QString& title, const QString& filter) override;
+    QString pickFolder(QWidget* owner, const QString& prompt) override;
+    bool openUrl(const QString& url) override;
+    bool openFolder(const QString& folder) override;
+};
+
+// Texts of the classic boxes break lines with CR LF or a lone CR; Qt's labels break at LF.
+QString DisplayLineBreaks(const QString& text);
+
+// A classic filter ("All Files (*.*)|*.*|") as a Qt name filter ("All Files (*)"). "*.*"
+// becomes "*", so names without a dot are offered too, as the classic dialog does.
+QString QtNameFilter(const QString& classicFilter);
+
+// The dialog's FileName for the chosen files: one file gives its full path; several give
+// their folder (no trailing separator unless a root), then each name, joined by NUL
+// characters. A file outside the first one's folder is named relative to that folder.
+QString JoinChosenFiles(const QStringList& files);
+
+}  // namespace crds

@@ -1,0 +1,285 @@
+#include "gui/window/form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+#include "gui/commands/add_files_command.h"
+#include "gui/commands/add_folder_command.h"
+#include "gui/commands/deletion_run.h"
+#include "gui/commands/drop_handler.h"
+#include "gui/commands/sample_files_command.h"
+#include "gui/report/numbered_handler.h"
+#include "gui/splash/splash.h"
+#include "gui/window/app_texts.h"
+#include "gui/window/apply_skin.h"
+#include "gui/window/center_form.h"
+#include "gui/window/file_list_view.h"
+#include "gui/window/hand_cursor.h"
+#include "gui/window/pointer_rule.h"
+#include "gui/window/twips.h"
+
+// The icon is compiled into the static library; its registration must be pulled in.
+static void InitIconResource() {
+    Q_INIT_RESOURCE(crds);
+}
+
+namespace crds {
+
+namespace {
+
+constexpr int kClientWidth = 8040;
+constexpr int kClientHeight = 4425;
+constexpr int kColumnWidth = 7000;
+
+constexpr char kListToolTip[] =
+    "Drag and drop files here. Double-click item to remove it. Move bar to right and out of "
+    "window to reveal full names.";
+
+QFont ArialBold(double points) {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+void PlaceTwips(QWidget& widget, int left, int top, int width, int height) {
+    widget.setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
+                       TwipsToPixelsY(height));
+}
+
+QIcon ApplicationIcon() {
+    InitIconResource();
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/crds/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+// A dropped QMimeData belongs to the drag; the drop is handled after the drag has ended,
+// on a copy, so a long folder walk does not hold up the program the files came from.
+std::shared_ptr<QMimeData> CopyMimeData(const QMimeData& data) {
+    auto copy = std::make_shared<QMimeData>();
+    for (const QString& format : data.formats())
+        copy->setData(format, data.data(format));
+    if (data.hasUrls())
+        copy->setUrls(data.urls());
+    return copy;
+}
+
+}  // namespace
+
+Form1::Form1(UiServices& ui, Form1Options options, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      ui_(ui),
+      programFolder_(options.programFolder) {
+    buildControls();
+    runStartUp(options);
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls() {
+    setObjectName(QStringLiteral("Form1"));
+    setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
+    setFont(ArialBold(9));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    list_ = new FileListView(this);
+    list_->setObjectName(QStringLiteral("ListView1"));
+    list_->setModel(&model_);
+    list_->setFont(ArialBold(9));
+    list_->setToolTip(QString::fromLatin1(kListToolTip));
+    PlaceTwips(*list_, 120, 120, 7800, 2160);
+
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+    PlaceTwips(*progressBar_, 120, 3900, 7800, 405);
+
+    const auto button = [this](const char* name, const char* text, int left, int top, int width) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(ArialBold(11.25));
+        b->setAutoDefault(false);
+        PlaceTwips(*b, left, top, width, 405);
+        return b;
+    };
+    addFiles_ = button("PushButton1", "Add File(s)", 120, 2370, 3840);
+    addFolder_ = button("PushButton3", "Add All File(s) In Folder", 4080, 2370, 3840);
+    startRun_ = button("PushButton2", "Start Deleting File(s)", 120, 3390, 7800);
+    clearList_ = button("PushButton8", "Clear List", 120, 2880, 3840);
+    loadSamples_ = button("PushButton9", "Load Sample/Example Files", 4080, 2880, 3840);
+
+    setTabOrder(list_, progressBar_);
+    setTabOrder(progressBar_, addFiles_);
+    setTabOrder(addFiles_, addFolder_);
+    setTabOrder(addFolder_, startRun_);
+    setTabOrder(startRun_, clearList_);
+    setTabOrder(clearList_, loadSamples_);
+
+    connect(addFiles_, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(startRun_, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(addFolder_, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(clearList_, &QPushButton::clicked, this, &Form1::PushButton8_Click);
+    connect(loadSamples_, &QPushButton::clicked, this, &Form1::PushButton9_Click);
+
+    connect(list_, &FileListView::deleteKeyPressed, this, &Form1::removeSelectedItem);
+    connect(list_, &FileListView::doubleClickedAnywhere, this, &Form1::removeSelectedItem);
+    list_->acceptDrag = [this](const QMimeData& data) { return canDropOnList(data); };
+    connect(list_, &FileListView::dropped, this, [this](const QMimeData& data) {
+        QTimer::singleShot(0, this, [this, copy = CopyMimeData(data)] { dropOnList(*copy); });
+    });
+
+    pointerRule_ = new PointerRule(*this, this);
+    for (QPushButton* b : {addFiles_, addFolder_, startRun_, clearList_, loadSamples_})
+        pointerRule_->watchButton(b);
+    pointerRule_->watchPlain(this);
+    pointerRule_->watchPlain(list_);
+}
+
+void Form1::runStartUp(const Form1Options& options) {
+    CenterForm(*this);
+    startUp_.skinApplied = ApplySkin(*this, programFolder_);
+    setWindowTitle(QString::fromLatin1(kProductTitle));
+    setWindowIcon(ApplicationIcon());
+
+    const std::filesystem::path cursorFile = programFolder_ / kHandCursorFile;
+    if (platform::FileExists(cursorFile)) {
+        // A cursor file that cannot be read leaves pointer 99 as the arrow.
+        handCursor_ = LoadHandCursor(cursorFile);
+        startUp_.handCursorLoaded = handCursor_.has_value();
+    }
+
+    startUp_.homePageOpened = OpenHomePageAtRandom(ui_, options.drawHomePage);
+
+    splash_ = std::make_unique<Splash>(SplashOptions{programFolder_, options.splashPause});
+    splash_->SplashShow();
+    startUp_.splashShown = splash_->wasShown();
+
+    model_.setHeaderText(QStringLiteral("File(s)"));
+    list_->header()->resizeSection(0, TwipsToPixelsX(kColumnWidth));
+}
+
+CommandContext Form1::context() {
+    return CommandContext{ui_, model_, *this, programFolder_, PumpWindowEvents};
+}
+
+void Form1::setMousePointer(MousePointer pointer) {
+    pointer_ = pointer;
+    switch (pointer) {
+        case MousePointer::Hourglass:
+            setCursor(Qt::WaitCursor);
+            break;
+        case MousePointer::Custom:
+            if (handCursor_)
+                setCursor(*handCursor_);
+            else
+                setCursor(Qt::ArrowCursor);
+            break;
+        case MousePointer::Default:
+            setCursor(Qt::ArrowCursor);
+            break;
+    }
+}
+
+int Form1::progress() const {
+    return progressBar_->value();
+}
+
+void Form1::setProgress(int value) {
+    progressBar_->setValue(std::clamp(value, 0, 100));
+}
+
+void Form1::beginBusy() {
+    if (busy_++ == 0)
+        enableCommands(false);
+    setMousePointer(MousePointer::Hourglass);
+}
+
+void Form1::endBusy() {
+    if (busy_ == 0)
+        return;
+    if (--busy_ == 0) {
+        enableCommands(true);
+        setMousePointer(MousePointer::Default);
+    }
+}
+
+void Form1::enableCommands(bool enabled) {
+    for (QPushButton* b : {addFiles_, addFolder_, startRun_, clearList_, loadSamples_})
+        b->setEnabled(enabled);
+}
+
+bool Form1::canDropOnList(const QMimeData& data) const {
+    return !isBusy() && DragHasFileList(data);
+}
+
+void Form1::PushButton1_Click() {
+    if (!isBusy())
+        AddFiles(context());
+}
+
+void Form1::PushButton2_Click() {
+    if (!isBusy())
+        RunDeletion(context());
+}
+
+void Form1::PushButton3_Click() {
+    if (!isBusy())
+        AddFolderFiles(context());
+}
+
+void Form1::PushButton8_Click() {
+    if (isBusy())
+        return;
+    NumberedHandler h = context().handler(QStringLiteral("PushButton8_Click"));
+    h.line(100, [&] { model_.clear(); });
+}
+
+void Form1::PushButton9_Click() {
+    if (!isBusy())
+        LoadSampleFiles(context());
+}
+
+void Form1::dropOnList(const QMimeData& data) {
+    if (canDropOnList(data))
+        DropOnList(context(), data);
+}
+
+// The Delete key and the double-click: one selected item goes; with none selected, or
+// while busy, nothing happens. Every error is swallowed.
+void Form1::removeSelectedItem() {
+    if (isBusy())
+        return;
+    try {
+        const int row = list_->selectedRow();
+        if (row >= 0)
+            model_.removeAt(row);
+    } catch (...) {
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program, the hidden splash and any other window
+    // included.
+    quitRequested_ = true;
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+}  // namespace crds

@@ -1,0 +1,122 @@
+#pragma once
+// Form1, the main window: the file list, the progress bar and the five command buttons,
+// laid out in twips (see twips.h). Building it runs the start-up in this order:
+// CenterForm, ApplySkin, caption, icon, hand cursor, OpenHomePageAtRandom, SplashShow,
+// the list's column; the caller then shows it. Closing it ends the program.
+//
+// The buttons call the commands through a CommandContext (command_context.h); Form1
+// itself handles "Clear List" (PushButton8_Click), the Delete key and the double-click on
+// the list, and the pointer rule (pointer_rule.h). While busy (BusyScope) every command
+// that changes the list or starts engine work is refused.
+
+#include <QCursor>
+#include <QWidget>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "files/platform/file_services.h"
+#include "gui/commands/command_context.h"
+#include "gui/window/command_window.h"
+#include "gui/window/file_list_model.h"
+#include "gui/window/home_page.h"
+
+class QMimeData;
+class QProgressBar;
+class QPushButton;
+
+namespace crds {
+
+class FileListView;
+class PointerRule;
+class Splash;
+class UiServices;
+
+struct Form1Options {
+    // Where the side files (hand cursor, skin, splash pictures, samples) are looked up.
+    std::filesystem::path programFolder = platform::ProgramFolder();
+    // The home-page draw, 1 to 100 (7 opens the page).
+    DrawNumber drawHomePage = DrawOneToHundred;
+    // The splash's pause; empty for the standard one.
+    std::optional<std::chrono::milliseconds> splashPause;
+};
+
+// What the start-up did, for the curious (and the tests).
+struct StartUpResult {
+    bool skinApplied = false;
+    bool handCursorLoaded = false;
+    bool homePageOpened = false;
+    bool splashShown = false;
+};
+
+class Form1 : public QWidget, public CommandWindow {
+    Q_OBJECT
+
+public:
+    explicit Form1(UiServices& ui, Form1Options options = {}, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    FileListModel& fileList() { return model_; }
+    FileListView& listView() { return *list_; }
+    const StartUpResult& startUp() const { return startUp_; }
+    const std::filesystem::path& programFolder() const { return programFolder_; }
+    Splash& splash() { return *splash_; }
+
+    // The context every command works with.
+    CommandContext context();
+
+    // CommandWindow
+    QWidget* owner() override { return this; }
+    MousePointer mousePointer() const override { return pointer_; }
+    void setMousePointer(MousePointer pointer) override;
+    int progress() const override;
+    void setProgress(int value) override;
+    void beginBusy() override;
+    void endBusy() override;
+    bool isBusy() const override { return busy_ > 0; }
+    bool quitRequested() const override { return quitRequested_; }
+
+    // Whether a drag can be dropped on the list now: it carries a file list and the
+    // window is not busy.
+    bool canDropOnList(const QMimeData& data) const;
+
+public slots:
+    void PushButton1_Click();  // Add File(s)
+    void PushButton2_Click();  // Start Deleting File(s)
+    void PushButton3_Click();  // Add All File(s) In Folder
+    void PushButton8_Click();  // Clear List
+    void PushButton9_Click();  // Load Sample/Example Files
+    // The drop entry of the list (refused while busy).
+    void dropOnList(const QMimeData& data);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void runStartUp(const Form1Options& options);
+    void removeSelectedItem();
+    void enableCommands(bool enabled);
+
+    UiServices& ui_;
+    std::filesystem::path programFolder_;
+    FileListModel model_;
+    FileListView* list_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QPushButton* addFiles_ = nullptr;     // PushButton1
+    QPushButton* startRun_ = nullptr;     // PushButton2
+    QPushButton* addFolder_ = nullptr;    // PushButton3
+    QPushButton* clearList_ = nullptr;    // PushButton8
+    QPushButton* loadSamples_ = nullptr;  // PushButton9
+    PointerRule* pointerRule_ = nullptr;
+    // Its own top-level window, not a child: the skin belongs to the main window alone.
+    std::unique_ptr<Splash> splash_;
+    std::optional<QCursor> handCursor_;
+    MousePointer pointer_ = MousePointer::Default;
+    int busy_ = 0;
+    bool quitRequested_ = false;
+    StartUpResult startUp_;
+};
+
+}  // namespace crds

@@ -1,0 +1,292 @@
+// "Start Deleting File(s)" driven through the window with scripted boxes, over real files
+// in a temporary folder: the messages, the progress values, the error reports and what
+// is left on disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+
+#include "engine/codepage.h"
+#include "engine/container_format.h"
+#include "engine/engine.h"
+#include "engine/keys.h"
+#include "files/deletion/scrambled_name.h"
+#include "gui/commands/deletion_run.h"
+#include "gui/window/form1.h"
+#include "gui/window/path_qstring.h"
+#include "support/scripted_ui_services.h"
+#include "support/test_window.h"
+
+namespace crds {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScriptedUiServices;
+using Shown = ScriptedUiServices::Shown;
+
+constexpr char kTitle[] = "Completely Remove Documents From Storage";
+constexpr char kQuestion[] = "Are you sure you wish to delete these files PERMANENTLY?";
+
+std::string Scrambled(const std::string& name) {
+    return Utf16ToUtf8(ScrambledName(Utf8ToUtf16(name)));
+}
+
+std::string Text(std::size_t size) {
+    std::string text;
+    while (text.size() < size)
+        text += "PLAIN-CONTENT-" + std::to_string(text.size()) + ";";
+    return text.substr(0, size);
+}
+
+// Keeps every byte written through the engine's files.
+class RecordingLayer final : public FileLayer {
+public:
+    std::string written;
+    EntryInfo Inspect(const fs::path& path) noexcept override { return real_->Inspect(path); }
+    std::unique_ptr<OpenFile> OpenRead(const fs::path& path) override {
+        return real_->OpenRead(path);
+    }
+    std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
+        return std::make_unique<File>(written, real_->OpenWrite(path));
+    }
+
+private:
+    struct File final : OpenFile {
+        File(std::string& sink, std::unique_ptr<OpenFile> real)
+            : sink_(sink), real_(std::move(real)) {}
+        std::uint64_t Size() override { return real_->Size(); }
+        std::size_t Read(std::uint64_t at, std::uint8_t* data, std::size_t count) override {
+            return real_->Read(at, data, count);
+        }
+        void Write(std::uint64_t at, const std::uint8_t* data, std::size_t count) override {
+            sink_.append(reinterpret_cast<const char*>(data), count);
+            real_->Write(at, data, count);
+        }
+        void Flush() override { real_->Flush(); }
+        void Truncate(std::uint64_t length) override { real_->Truncate(length); }
+        void Close() override { real_->Close(); }
+        std::string& sink_;
+        std::unique_ptr<OpenFile> real_;
+    };
+    std::shared_ptr<FileLayer> real_ = RealFileLayer();
+};
+
+class DeletionRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WipeSettings();
+        progressBar = form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+        ASSERT_NE(progressBar, nullptr);
+        QObject::connect(progressBar, &QProgressBar::valueChanged, [this](int value) {
+            progress.push_back(value);
+            pointers.push_back(form->mousePointer());
+        });
+    }
+
+    fs::path file(const std::string& name, const std::string& content = "content") {
+        return folder.file(name, content);
+    }
+    void list(const std::vector<fs::path>& paths) {
+        for (const auto& path : paths)
+            form->fileList().append(PathToQString(path));
+    }
+    // Answers the question with Yes and runs the command as the button does.
+    void runConfirmed() {
+        ui.answerMessage(UiServices::Answer::Yes);
+        form->PushButton2_Click();
+    }
+    std::vector<std::string> namesLeft() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The error reports shown, as "statement: description".
+    QStringList reports() const {
+        QStringList lines;
+        for (const Shown& s : ui.messageBoxes()) {
+            if (s.title != QStringLiteral("Application Error"))
+                continue;
+            const qsizetype at = s.text.indexOf(QStringLiteral(" at line "));
+            lines.append(s.text.mid(at + 9, 3) + QStringLiteral(": ") +
+                         s.text.left(s.text.indexOf(QStringLiteral("\r\n"))));
+        }
+        return lines;
+    }
+    Shown lastBox() const { return ui.messageBoxes().back(); }
+
+    ScriptedUiServices ui;
+    test::TestProgramFolder programFolder{false};
+    test::TempFolder folder;
+    std::unique_ptr<Form1> form =
+        std::make_unique<Form1>(ui, test::QuietOptions(programFolder.path()));
+    QProgressBar* progressBar = nullptr;
+    std::vector<int> progress;
+    std::vector<MousePointer> pointers;
+};
+
+TEST_F(DeletionRunTest, EmptyListOnlySaysSo) {
+    form->PushButton2_Click();
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    const Shown box = lastBox();
+    EXPECT_EQ(box.text, QStringLiteral("No files added."));
+    EXPECT_EQ(box.title, QString::fromLatin1(kTitle));
+    EXPECT_EQ(box.icon, UiServices::Icon::None);
+    EXPECT_EQ(box.buttons, UiServices::Buttons::Ok);
+    EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(DeletionRunTest, NoChangesNothing) {
+    const fs::path a = file("a.txt");
+    list({a});
+    ui.answerMessage(UiServices::Answer::No);
+    form->PushButton2_Click();
+
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    const Shown box = lastBox();
+    EXPECT_EQ(box.text, QString::fromLatin1(kQuestion));
+    EXPECT_EQ(box.title, QStringLiteral("Delete File"));
+    EXPECT_EQ(box.icon, UiServices::Icon::Question);
+    EXPECT_EQ(box.buttons, UiServices::Buttons::YesNo);
+    EXPECT_EQ(form->fileList().count(), 1);
+    EXPECT_EQ(namesLeft(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(form->mousePointer(), MousePointer::Default);
+    EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(DeletionRunTest, ThreeFilesOfEveryKindAreDestroyed) {
+    const fs::path readOnly = file("read-only.txt", Text(3000));
+    ::chmod(readOnly.c_str(), 0444);
+    list({readOnly, file(".hidden", Text(100)), file("empty.dat", "")});
+    runConfirmed();
+
+    EXPECT_EQ(progress, (std::vector<int>{33, 67, 100, 0}));
+    EXPECT_EQ(pointers[0], MousePointer::Hourglass);
+    EXPECT_EQ(pointers[2], MousePointer::Hourglass);
+    EXPECT_EQ(form->mousePointer(), MousePointer::Default);
+    EXPECT_TRUE(namesLeft().empty());
+    EXPECT_EQ(form->fileList().count(), 0);
+    EXPECT_FALSE(form->isBusy());
+    ASSERT_EQ(ui.messageBoxes().size(), 2u);  // the question, then "Done."
+    const Shown done = lastBox();
+    EXPECT_EQ(done.text, QStringLiteral("Done."));
+    EXPECT_EQ(done.title, QString::fromLatin1(kTitle));
+    EXPECT_EQ(done.icon, UiServices::Icon::None);
+}
+
+TEST_F(DeletionRunTest, ContainerIsNeverWrittenInPlain) {
+    const fs::path doc = file("doc.txt", Text(20000));
+    Engine maker;
+    maker.ScrambleFile(doc, doc, kKeyA, kKeyB);
+    ASSERT_EQ(maker.CryptStatus, 0);
+    list({doc});
+
+    auto layer = std::make_shared<RecordingLayer>();
+    Engine engine(EngineHost{PumpWindowEvents, {}});
+    engine.SetFileLayer(layer);
+    ui.answerMessage(UiServices::Answer::Yes);
+    RunDeletion(form->context(), engine);
+
+    EXPECT_TRUE(namesLeft().empty());
+    EXPECT_EQ(lastBox().text, QStringLiteral("Done."));
+    ASSERT_GE(layer->written.size(), kBannerSize);
+    EXPECT_EQ(layer->written.substr(0, kBannerSize), kBannerText);
+    EXPECT_EQ(layer->written.find("PLAIN-CONTENT"), std::string::npos);
+}
+
+TEST_F(DeletionRunTest, FailuresAreReportedAndTheRunGoesOn) {
+    const fs::path a = file("a.txt");
+    const fs::path taken = file("b.txt", "listed");
+    const fs::path bystander = file(Scrambled("b.txt"), "bystander");
+    const fs::path dir = folder.folder("sub");
+    folder.file("sub/inner.txt", "inner");
+    const fs::path vanished = folder.path() / "vanished.txt";
+    const fs::path longName = file(std::string(180, 'L') + ".txt");
+    const fs::path last = file("z.txt");
+    list({a, a, taken, dir, vanished, longName, last});
+    runConfirmed();
+
+    const QStringList got = reports();
+    ASSERT_EQ(got.size(), 8) << got.join(QStringLiteral("\n")).toStdString();
+    const char* const expected[][2] = {
+        {"126", "File not found"},         {"130", "File not found"},  // a, listed twice
+        {"126", "File already exists"},    {"130", "File not found"},  // the name is taken
+        {"126", "Path/File access error"}, {"130", "File not found"},  // a folder
+        {"126", "File not found"},         {"130", "File not found"},  // vanished
+    };
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(got[i].startsWith(QString::fromLatin1(expected[i][0]) + QStringLiteral(": ") +
+                                      QString::fromLatin1(expected[i][1])))
+            << got[i].toStdString();
+    }
+    EXPECT_EQ(progress.back(), 0);
+    EXPECT_EQ(form->fileList().count(), 0);
+    EXPECT_EQ(test::ReadAll(taken), "listed");
+    EXPECT_EQ(test::ReadAll(bystander), "bystander");
+    EXPECT_EQ(test::ReadAll(dir / "inner.txt"), "inner");
+    EXPECT_EQ(namesLeft(), (std::vector<std::string>{Scrambled("b.txt"), "b.txt", "sub"}));
+
+    // "Done." and then what was not destroyed, by name.
+    const QString done = lastBox().text;
+    EXPECT_TRUE(done.startsWith(QStringLiteral("Done.\n\n4 files could not be deleted:")))
+        << done.toStdString();
+    EXPECT_TRUE(done.contains(PathToQString(taken)));
+    EXPECT_TRUE(done.contains(PathToQString(vanished)));
+    EXPECT_FALSE(done.contains(PathToQString(longName)));
+}
+
+TEST_F(DeletionRunTest, LinkIsRemovedAndItsTargetKept) {
+    const fs::path target = file("target.txt", "target content");
+    const fs::path link = folder.path() / "link.txt";
+    fs::create_symlink(target, link);
+    list({link});
+    runConfirmed();
+
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_EQ(namesLeft(), std::vector<std::string>{"target.txt"});
+    EXPECT_EQ(test::ReadAll(target), "target content");
+    EXPECT_EQ(lastBox().text, QStringLiteral("Done.\n\n1 file was deleted without being "
+                                             "overwritten:\n") +
+                                  PathToQString(link));
+}
+
+TEST_F(DeletionRunTest, CommandsAreRefusedDuringARun) {
+    // Big enough that the engine lets window events through while it works.
+    list({file("a.bin", Text(60000)), file("b.bin", Text(60000)), file("c.bin", Text(60000))});
+    const fs::path added = file("late.txt");
+    bool tried = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        tried = true;
+        EXPECT_TRUE(form->isBusy());
+        for (const char* name :
+             {"PushButton1", "PushButton2", "PushButton3", "PushButton8", "PushButton9"}) {
+            EXPECT_FALSE(form->findChild<QPushButton*>(QString::fromLatin1(name))->isEnabled())
+                << name;
+        }
+        EXPECT_EQ(form->mousePointer(), MousePointer::Hourglass);
+        form->PushButton2_Click();  // a second run
+        form->PushButton8_Click();  // "Clear List"
+        QMimeData drop;
+        drop.setUrls({QUrl::fromLocalFile(PathToQString(added))});
+        EXPECT_FALSE(form->canDropOnList(drop));
+        form->dropOnList(drop);
+        EXPECT_EQ(form->fileList().count(), 3);
+    });
+    runConfirmed();
+
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(ui.messageTexts(), (QStringList{QString::fromLatin1(kQuestion), "Done."}));
+    EXPECT_EQ(namesLeft(), std::vector<std::string>{"late.txt"});
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_TRUE(form->findChild<QPushButton*>(QStringLiteral("PushButton2"))->isEnabled());
+}
+
+}  // namespace
+}  // namespace crds
