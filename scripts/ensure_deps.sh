@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when any is missing.
 # Sourced by run.sh and test.sh; quick when everything is present.
 crds_packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
 )
