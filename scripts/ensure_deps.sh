@@ -4,7 +4,7 @@
 crds_packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libssl-dev
 )
 # Only for ./test.sh: clang with its libFuzzer and sanitizer runtimes for the fuzzers,
 # clang-format for the format check.
