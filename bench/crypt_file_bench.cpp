@@ -131,7 +131,7 @@ void RunCryptFile(benchmark::State& state, bool text, bool unscramble) {
     WriteFile(work, content);
     engine.CryptFile(work, container, crds::kKeyA, crds::kKeyB);
     engine.CryptFile(container, work, crds::kKeyA, crds::kKeyB);
-    if (engine.CryptStatus != 0 || ReadFile(work) != content) {
+    if (StatusNumber(engine.CryptStatus) != 0 || ReadFile(work) != content) {
         state.SkipWithError("round trip failed");
         return;
     }
@@ -145,7 +145,7 @@ void RunCryptFile(benchmark::State& state, bool text, bool unscramble) {
             WriteFile(work, content);
         state.ResumeTiming();
         engine.CryptFile(work, work, crds::kKeyA, crds::kKeyB);
-        if (engine.CryptStatus != 0) {
+        if (StatusNumber(engine.CryptStatus) != 0) {
             state.SkipWithError(engine.CryptMessage.c_str());
             break;
         }

@@ -69,7 +69,7 @@ const Input& Prepared(bool text) {
         crds::HuffmanEncode(input.block, static_cast<std::int32_t>(input.block.size()), state);
         Bytes back = input.block;
         crds::HuffmanDecode(back, static_cast<std::int32_t>(back.size()), state);
-        if (back != input.plain || state.CryptStatus != 0)
+        if (back != input.plain || StatusNumber(state.CryptStatus) != 0)
             input.block.clear();
         return input;
     };

@@ -22,12 +22,12 @@ CommandRegistration::CommandRegistration(int order, CommandSetup setup) {
     Registry().emplace_back(order, setup);
 }
 
-void SetUpCommands(CLI::App& app, CommandContext& context) {
+void SetUpCommands(CLI::App& app, CommandResult& result) {
     auto commands = Registry();
     std::stable_sort(commands.begin(), commands.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [order, setup] : commands)
-        setup(app, context);
+        setup(app, result);
 }
 
 }  // namespace crds::cli

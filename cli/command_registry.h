@@ -9,12 +9,12 @@ namespace crds::cli {
 // Exit code for errors in the arguments (a usage message has been printed).
 inline constexpr int kUsageError = 2;
 
-struct CommandContext {
+struct CommandResult {
     int exitCode = 0;  // set by the subcommand that ran
 };
 
 // Adds one subcommand (options, callback) to the application.
-using CommandSetup = void (*)(CLI::App& app, CommandContext& context);
+using CommandSetup = void (*)(CLI::App& app, CommandResult& result);
 
 class CommandRegistration {
 public:
@@ -23,6 +23,6 @@ public:
 };
 
 // Adds every registered subcommand, in order.
-void SetUpCommands(CLI::App& app, CommandContext& context);
+void SetUpCommands(CLI::App& app, CommandResult& result);
 
 }  // namespace crds::cli

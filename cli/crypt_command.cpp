@@ -65,12 +65,12 @@ int RunCrypt(const CryptOptions& options) {
     engine.CryptFile(source, destination, Utf8ToUtf16(options.keyA), Utf8ToUtf16(options.keyB));
     std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
 
-    if (engine.CryptStatus != crypt_status::kSuccess)
+    if (engine.CryptStatus != CryptStatusCode::Success)
         std::cerr << engine.CryptMessage << '\n';
-    return engine.CryptStatus;
+    return StatusNumber(engine.CryptStatus);
 }
 
-void SetUpCrypt(CLI::App& app, CommandContext& context) {
+void SetUpCrypt(CLI::App& app, CommandResult& result) {
     auto* command = app.add_subcommand(
         "crypt", "Scramble a file, or unscramble a scrambled one (exit code: the status)");
     auto options = std::make_shared<CryptOptions>();
@@ -80,7 +80,7 @@ void SetUpCrypt(CLI::App& app, CommandContext& context) {
                         "Where the result is written (default: SOURCE, in place)");
     command->add_option("--key-a", options->keyA, "Key A (default: the built-in key A)");
     command->add_option("--key-b", options->keyB, "Key B (default: the built-in key B)");
-    command->callback([options, &context] { context.exitCode = RunCrypt(*options); });
+    command->callback([options, &result] { result.exitCode = RunCrypt(*options); });
 }
 
 const CommandRegistration registration(10, SetUpCrypt);

@@ -62,7 +62,7 @@ bool CollectFiles(const DeleteOptions& options, std::vector<fs::path>& files, bo
     TreeWalk walk;
     walk.onError = [&walkFailed](const fs::path& folder, const RuntimeError& error) {
         walkFailed = true;
-        std::cerr << "crds-cli: cannot read the folder " << PathText(folder) << ": "
+        std::cerr << "crds-cli: cannot read the folder " << PathUtf8(folder) << ": "
                   << error.description() << '\n';
     };
     for (const auto& text : options.paths) {
@@ -97,11 +97,11 @@ bool Confirmed(std::size_t count) {
 
 // Why a file was not destroyed, in a line of its own.
 std::string Shortfall(const FileOutcome& outcome) {
-    std::string line = PathText(outcome.listed) + ": ";
+    std::string line = PathUtf8(outcome.listed) + ": ";
     if (!outcome.deleted) {
         line += "not deleted";
         if (outcome.renamed)
-            line += "; it is left under the name " + PathText(outcome.scrambled);
+            line += "; it is left under the name " + PathUtf8(outcome.scrambled);
         // The first failure says why; what followed from it adds nothing.
         if (!outcome.errors.empty())
             line += " (" + outcome.errors.front().description + ")";
@@ -185,7 +185,7 @@ int RunDelete(const DeleteOptions& options) {
     return summary.AllDestroyed() && skipped == 0 && !walkFailed ? 0 : 1;
 }
 
-void SetUpDelete(CLI::App& app, CommandContext& context) {
+void SetUpDelete(CLI::App& app, CommandResult& result) {
     auto* command = app.add_subcommand(
         "delete",
         "Destroy files: each is renamed to a scrambled name, rewritten in place as a "
@@ -203,7 +203,7 @@ void SetUpDelete(CLI::App& app, CommandContext& context) {
         ->needs(recursive);
     command->add_option("PATH", options->paths, "The files (and with --recursive, folders)")
         ->required();
-    command->callback([options, &context] { context.exitCode = RunDelete(*options); });
+    command->callback([options, &result] { result.exitCode = RunDelete(*options); });
 }
 
 const CommandRegistration registration(30, SetUpDelete);

@@ -20,13 +20,13 @@ int main(int argc, char** argv) {
     // An argument error prints what was wrong and the usage of the command at hand.
     app.failure_message(CLI::FailureMessage::help);
 
-    crds::cli::CommandContext context;
-    crds::cli::SetUpCommands(app, context);
+    crds::cli::CommandResult result;
+    crds::cli::SetUpCommands(app, result);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);  // help and version are successes
         return code == 0 ? 0 : crds::cli::kUsageError;
     }
-    return context.exitCode;
+    return result.exitCode;
 }

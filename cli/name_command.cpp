@@ -24,7 +24,7 @@ struct NameOptions {
 };
 
 int RunName(const NameOptions& options) {
-    const std::u16string_view mode = options.decode ? u"D" : u"E";
+    const TextMode mode = options.decode ? TextMode::Unscramble : TextMode::Scramble;
     const std::u16string key = Utf8ToUtf16(options.key);
     for (const auto& text : options.texts) {
         try {
@@ -39,7 +39,7 @@ int RunName(const NameOptions& options) {
     return 0;
 }
 
-void SetUpName(CLI::App& app, CommandContext& context) {
+void SetUpName(CLI::App& app, CommandResult& result) {
     auto* command = app.add_subcommand(
         "name", "Scramble texts as file names are scrambled, one result per line");
     auto options = std::make_shared<NameOptions>();
@@ -47,7 +47,7 @@ void SetUpName(CLI::App& app, CommandContext& context) {
     command->add_option("--key", options->key, "The key (default: the built-in key A)");
     command->add_option("--factor", options->factor, "The factor (default: 0.37)");
     command->add_option("TEXT", options->texts, "The texts, one result each")->required();
-    command->callback([options, &context] { context.exitCode = RunName(*options); });
+    command->callback([options, &result] { result.exitCode = RunName(*options); });
 }
 
 const CommandRegistration registration(20, SetUpName);

@@ -47,14 +47,14 @@ void Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16string_view key
         throw RuntimeError(ErrorNumber::PathFileAccess, "File too large");
     // The banner alone leaves no room for a check block.
     if (size <= kBannerSize) {
-        CryptStatus = crypt_status::kDecodeFailed;
+        CryptStatus = CryptStatusCode::DecodeFailed;
         return;
     }
     cipher_.InitKeystream(keyA, keyB);
 
     const std::size_t n = cipher_.DecryptByte(data[kBannerSize]);
     if (kBannerSize + n > size - 1) {
-        CryptStatus = crypt_status::kDecodeFailed;
+        CryptStatus = CryptStatusCode::DecodeFailed;
         return;
     }
     std::uint8_t c1 = 0;
@@ -94,7 +94,7 @@ void Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16string_view key
         }
     }
     if (CryptCancel) {
-        CryptStatus = crypt_status::kDecodeCancelled;
+        CryptStatus = CryptStatusCode::DecodeCancelled;
         return;
     }
 
@@ -102,7 +102,7 @@ void Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16string_view key
     const std::uint8_t d1 = cipher_.DecryptByte(ByteAt(data, size - 2));
     const std::uint8_t d2 = cipher_.DecryptByte(ByteAt(data, size - 1));
     if (d1 != c1 || d2 != c2) {
-        CryptStatus = crypt_status::kDecodeFailed;
+        CryptStatus = CryptStatusCode::DecodeFailed;
         return;
     }
     if (!hasData)
@@ -111,7 +111,7 @@ void Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16string_view key
     data.resize(last + 1);
     HuffmanDecode(data, static_cast<std::int32_t>(last + 1), *this);
     if (CryptCancel)
-        CryptStatus = crypt_status::kDecodeCancelled;
+        CryptStatus = CryptStatusCode::DecodeCancelled;
 }
 
 fs::path Engine::DecryptFile(const fs::path& source, const fs::path& destination,
@@ -126,7 +126,7 @@ fs::path Engine::DecryptFile(const fs::path& source, const fs::path& destination
             file->Close();
         }
         Unscramble(data, keyA, keyB);
-        if (CryptStatus != crypt_status::kSuccess)
+        if (CryptStatus != CryptStatusCode::Success)
             return source;
         {
             const BusyPointer busy(*this);
@@ -135,26 +135,26 @@ fs::path Engine::DecryptFile(const fs::path& source, const fs::path& destination
         }
         return destination;
     } catch (...) {
-        RecordCaughtError(crypt_status::kDecodeFileError, &source);
+        RecordCaughtError(CryptStatusCode::DecodeFileError, &source);
     }
     return source;
 }
 
-std::int16_t Engine::UnscrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view keyA,
-                                     std::u16string_view keyB) {
-    CryptStatus = crypt_status::kSuccess;
+CryptStatusCode Engine::UnscrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view keyA,
+                                        std::u16string_view keyB) {
+    CryptStatus = CryptStatusCode::Success;
     CryptMessage.clear();
     CryptErrorText.clear();
     CryptCancel = false;
     if (!KeyUsable(keyA)) {
-        CryptStatus = crypt_status::kKeyUnusable;
+        CryptStatus = CryptStatusCode::KeyUnusable;
     } else if (!StartsWithBanner(data)) {
-        CryptStatus = crypt_status::kMisnamedContainer;
+        CryptStatus = CryptStatusCode::MisnamedContainer;
     } else {
         try {
             Unscramble(data, keyA, keyB);
         } catch (...) {
-            RecordCaughtError(crypt_status::kDecodeFileError);
+            RecordCaughtError(CryptStatusCode::DecodeFileError);
         }
     }
     SetStatusMessage();

@@ -115,7 +115,7 @@ fs::path Engine::EncryptFile(const fs::path& source, const fs::path& destination
             file->Close();
         }
         if (!Scramble(container, ExtensionOf(source), keyA, keyB)) {
-            CryptStatus = crypt_status::kEncodeCancelled;
+            CryptStatus = CryptStatusCode::EncodeCancelled;
             return source;
         }
         {
@@ -126,28 +126,29 @@ fs::path Engine::EncryptFile(const fs::path& source, const fs::path& destination
         }
         return destination;
     } catch (...) {
-        RecordCaughtError(crypt_status::kEncodeFileError, &source);
+        RecordCaughtError(CryptStatusCode::EncodeFileError, &source);
     }
     return source;
 }
 
-std::int16_t Engine::ScrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view extension,
-                                   std::u16string_view keyA, std::u16string_view keyB) {
-    CryptStatus = crypt_status::kSuccess;
+CryptStatusCode Engine::ScrambleBytes(std::vector<std::uint8_t>& data,
+                                      std::u16string_view extension, std::u16string_view keyA,
+                                      std::u16string_view keyB) {
+    CryptStatus = CryptStatusCode::Success;
     CryptMessage.clear();
     CryptErrorText.clear();
     CryptCancel = false;
     if (!KeyUsable(keyA)) {
-        CryptStatus = crypt_status::kKeyUnusable;
+        CryptStatus = CryptStatusCode::KeyUnusable;
     } else if (data.empty()) {
-        CryptStatus = crypt_status::kEmptyFile;
+        CryptStatus = CryptStatusCode::EmptyFile;
     } else {
         try {
             Container container;
             container.data = std::move(data);
             data.clear();
             if (!Scramble(container, extension, keyA, keyB)) {
-                CryptStatus = crypt_status::kEncodeCancelled;
+                CryptStatus = CryptStatusCode::EncodeCancelled;
             } else {
                 const auto banner = BannerBytes();
                 data.reserve(banner.size() + container.header.size() + container.data.size() +
@@ -158,7 +159,7 @@ std::int16_t Engine::ScrambleBytes(std::vector<std::uint8_t>& data, std::u16stri
                 data.insert(data.end(), container.trailer.begin(), container.trailer.end());
             }
         } catch (...) {
-            RecordCaughtError(crypt_status::kEncodeFileError);
+            RecordCaughtError(CryptStatusCode::EncodeFileError);
         }
     }
     SetStatusMessage();

@@ -36,24 +36,4 @@ inline constexpr std::size_t kCheckpointInterval = 5000;
 // content: the largest content whose container can still be read back.
 inline constexpr std::uint64_t kMaxContentSize = 0x7fffffffu - 4u;
 
-// CryptStatus values.
-namespace crypt_status {
-inline constexpr std::int16_t kSuccess = 0;
-inline constexpr std::int16_t kNoText = 1;
-inline constexpr std::int16_t kNoKey = 2;
-inline constexpr std::int16_t kKeyUnusable = 3;
-inline constexpr std::int16_t kSourceNotFound = 4;
-inline constexpr std::int16_t kChecksumError = 5;
-inline constexpr std::int16_t kEmptyFile = 6;
-inline constexpr std::int16_t kVersionUnknown = 10;
-inline constexpr std::int16_t kEncodeCancelled = 11;
-inline constexpr std::int16_t kEncodeFileError = 12;
-inline constexpr std::int16_t kMisnamedContainer = 20;
-inline constexpr std::int16_t kDecodeCancelled = 21;
-inline constexpr std::int16_t kDecodeFileError = 22;
-inline constexpr std::int16_t kDecodeFailed = 23;
-inline constexpr std::int16_t kHeaderIncomplete = 30;
-inline constexpr std::int16_t kTextDecodeFailed = 33;
-}  // namespace crypt_status
-
 }  // namespace crds

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string PathText(const fs::path& path) {
+std::u16string PathUtf16(const fs::path& path) {
     const std::u8string text = path.u8string();
     return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
@@ -72,23 +72,23 @@ fs::path Engine::ScrambleFile(const fs::path& source, const fs::path& destinatio
 
 fs::path Engine::Run(const fs::path& source, const fs::path& destination, std::u16string_view keyA,
                      std::u16string_view keyB, Direction direction) {
-    CryptStatus = crypt_status::kSuccess;
+    CryptStatus = CryptStatusCode::Success;
     CryptMessage.clear();
     CryptErrorText.clear();
     fs::path result;
     try {
         if (!KeyUsable(keyA)) {
-            CryptStatus = crypt_status::kKeyUnusable;
+            CryptStatus = CryptStatusCode::KeyUnusable;
         } else if (!SourceExists(source)) {
-            CryptStatus = crypt_status::kSourceNotFound;
+            CryptStatus = CryptStatusCode::SourceNotFound;
         } else if (const EntryInfo info = files_->Inspect(source);
                    info.kind != EntryKind::Regular) {
             // Only the listed file itself is ever read or written: a link, folder or
             // special file stops here, before anything is opened through it.
-            CryptStatus = crypt_status::kEncodeFileError;
+            CryptStatus = CryptStatusCode::EncodeFileError;
             CryptErrorText = DescribeNotRegular(info.kind, source);
         } else if (info.size < 1) {
-            CryptStatus = crypt_status::kEmptyFile;
+            CryptStatus = CryptStatusCode::EmptyFile;
         } else {
             const SourceFormat format =
                 direction == Direction::AlwaysScramble ? kPlainFile : DetectFormat(source);
@@ -100,15 +100,15 @@ fs::path Engine::Run(const fs::path& source, const fs::path& destination, std::u
                     result = DecryptFile(source, destination, keyA, keyB);
                     break;
                 case kMisnamedFile:
-                    CryptStatus = crypt_status::kMisnamedContainer;
+                    CryptStatus = CryptStatusCode::MisnamedContainer;
                     break;
             }
         }
     } catch (...) {
-        RecordCaughtError(crypt_status::kEncodeFileError);
+        RecordCaughtError(CryptStatusCode::EncodeFileError);
     }
     SetStatusMessage();
-    if (CryptStatus != crypt_status::kSuccess)
+    if (CryptStatus != CryptStatusCode::Success)
         result = source;
     return result;
 }
@@ -144,7 +144,7 @@ SourceFormat Engine::DetectFormat(const fs::path& path) {
                    [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); })) {
         return kContainerFile;
     }
-    const std::u16string text = PathText(path);
+    const std::u16string text = PathUtf16(path);
     if (text.size() >= 4) {
         std::u16string tail = text.substr(text.size() - 4);
         std::transform(tail.begin(), tail.end(), tail.begin(), UpperAscii);
@@ -155,7 +155,7 @@ SourceFormat Engine::DetectFormat(const fs::path& path) {
 }
 
 std::u16string Engine::ExtensionOf(const fs::path& path) {
-    const std::u16string text = PathText(path);
+    const std::u16string text = PathUtf16(path);
     const std::size_t dot = text.rfind(u'.');
     if (dot == std::u16string::npos || dot + 1 == text.size())
         return {};
@@ -166,57 +166,57 @@ std::u16string Engine::ExtensionOf(const fs::path& path) {
 
 void Engine::SetStatusMessage() {
     switch (CryptStatus) {
-        case crypt_status::kSuccess:
+        case CryptStatusCode::Success:
             CryptMessage.clear();
             break;
-        case crypt_status::kNoText:
+        case CryptStatusCode::NoText:
             CryptMessage = "Cannot continue without text (Error 1)";
             break;
-        case crypt_status::kNoKey:
+        case CryptStatusCode::NoKey:
             CryptMessage = "Cannot continue without key (Error 2)";
             break;
-        case crypt_status::kKeyUnusable:
+        case CryptStatusCode::KeyUnusable:
             CryptMessage = "Key too small/repeating (Error 3)";
             break;
-        case crypt_status::kSourceNotFound:
+        case CryptStatusCode::SourceNotFound:
             CryptMessage = "Source file not found (Error 4)";
             break;
-        case crypt_status::kChecksumError:
+        case CryptStatusCode::ChecksumError:
             CryptMessage = "Compression checksum error (Error 5)";
             break;
-        case crypt_status::kEmptyFile:
+        case CryptStatusCode::EmptyFile:
             CryptMessage = "Cannot process empty file (Error 6)";
             break;
-        case crypt_status::kVersionUnknown:
+        case CryptStatusCode::VersionUnknown:
             CryptMessage = "Crypto version unknown/contains errors (Error 10)";
             break;
-        case crypt_status::kEncodeCancelled:
+        case CryptStatusCode::EncodeCancelled:
             CryptMessage = "Encoding has been aborted by user";
             break;
-        case crypt_status::kEncodeFileError:
+        case CryptStatusCode::EncodeFileError:
             CryptMessage = "File error: " + CryptErrorText + " (Error 12)";
             break;
-        case crypt_status::kMisnamedContainer:
+        case CryptStatusCode::MisnamedContainer:
             CryptMessage = "Crypto file version unknown/contains errors (Error 20)";
             break;
-        case crypt_status::kDecodeCancelled:
+        case CryptStatusCode::DecodeCancelled:
             CryptMessage = "Decoding has been aborted by user";
             break;
-        case crypt_status::kDecodeFileError:
+        case CryptStatusCode::DecodeFileError:
             CryptMessage = "File error: " + CryptErrorText + " (Error 22)";
             break;
-        case crypt_status::kDecodeFailed:
+        case CryptStatusCode::DecodeFailed:
             CryptMessage = "Failed decoding the file (Error 23)";
             break;
-        case crypt_status::kHeaderIncomplete:
+        case CryptStatusCode::HeaderIncomplete:
             CryptMessage = "Crypto header or footer format incomplete/contains errors (Error 30)";
             break;
-        case crypt_status::kTextDecodeFailed:
+        case CryptStatusCode::TextDecodeFailed:
             CryptMessage = "Failed decoding the text (Error 33)";
             break;
-        default:
-            break;  // an unknown code leaves the last message as it was
     }
+    // No default: -Wswitch names a code added without its message. A value outside the
+    // enumeration (set by a host) leaves the last message as it was.
 }
 
 bool Engine::CipherCheckpoint(std::size_t index, std::size_t last, double scale, double offset) {
@@ -229,7 +229,7 @@ bool Engine::CipherCheckpoint(std::size_t index, std::size_t last, double scale,
                                offset);
 }
 
-void Engine::RecordCaughtError(std::int16_t status, const fs::path* path) {
+void Engine::RecordCaughtError(CryptStatusCode status, const fs::path* path) {
     CryptStatus = status;
     try {
         throw;

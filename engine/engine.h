@@ -58,13 +58,13 @@ public:
     // first). Returns CryptStatus, with CryptMessage set; on 0 `data` holds the plain
     // content, otherwise whatever the failed step left. Status 3 for an unusable key A,
     // 20 when the banner is missing, then as DecryptFile.
-    std::int16_t UnscrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view keyA,
-                                 std::u16string_view keyB);
+    CryptStatusCode UnscrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view keyA,
+                                    std::u16string_view keyB);
 
     // The scrambling path without files: `data` (at least one byte) becomes a whole
     // container holding `extension` in its header. Returns CryptStatus as above.
-    std::int16_t ScrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view extension,
-                               std::u16string_view keyA, std::u16string_view keyB);
+    CryptStatusCode ScrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view extension,
+                                  std::u16string_view keyA, std::u16string_view keyB);
 
     // The steps of CryptFile, public for hosts and tests.
     static bool KeyUsable(std::u16string_view key);
@@ -91,7 +91,7 @@ private:
 
     // Called from a catch block: sets `status` and describes the exception in flight
     // in CryptErrorText, naming `path` where the exception itself does not.
-    void RecordCaughtError(std::int16_t status, const std::filesystem::path* path = nullptr);
+    void RecordCaughtError(CryptStatusCode status, const std::filesystem::path* path = nullptr);
 
     // The container in pieces, so that it is written without being copied together.
     struct Container {

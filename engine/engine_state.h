@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/crypt_status.h"
+
 namespace crds {
 
 // What the host lends the engine. Both may be empty (no window: nothing to pump).
@@ -16,7 +18,7 @@ struct EngineHost {
 };
 
 struct EngineState {
-    std::int16_t CryptStatus = 0;
+    CryptStatusCode CryptStatus = CryptStatusCode::Success;
     std::string CryptMessage;    // UTF-8
     std::string CryptErrorText;  // UTF-8
     bool CryptCancel = false;

@@ -376,7 +376,7 @@ void HuffmanDecode(std::vector<std::uint8_t>& data, std::int32_t length, EngineS
         sum ^= XorRange(out.data() + i, std::min(interval, count - i));
     }
     if (sum != check)
-        state.CryptStatus = 5;
+        state.CryptStatus = CryptStatusCode::ChecksumError;
 
     out.resize(count);
     data = std::move(out);

@@ -139,12 +139,22 @@ std::u16string Unscramble(std::u16string_view key, std::u16string_view text) {
 
 }  // namespace
 
-std::u16string CryptText(std::u16string_view mode, std::u16string_view key,
-                         std::u16string_view text, double factor) {
-    if (mode == u"E")
-        return Scramble(key, text, factor);
-    if (mode == u"D")
-        return Unscramble(key, text);
+std::optional<TextMode> TextModeFromLetter(std::u16string_view letter) {
+    if (letter == u"E")
+        return TextMode::Scramble;
+    if (letter == u"D")
+        return TextMode::Unscramble;
+    return std::nullopt;
+}
+
+std::u16string CryptText(TextMode mode, std::u16string_view key, std::u16string_view text,
+                         double factor) {
+    switch (mode) {
+        case TextMode::Scramble:
+            return Scramble(key, text, factor);
+        case TextMode::Unscramble:
+            return Unscramble(key, text);
+    }
     return {};
 }
 

@@ -196,7 +196,8 @@ void MakeCryptText(const fs::path& folder) {
           FromText("r\xC3\xA9sum\xC3\xA9 \xE6\x96\x87\xE4\xBB\xB6 \xF0\x9F\x98\x80.txt"));
     Write(folder, "file_name_latin1", FromText("\xE9t\xE9 \xED\xA0\x80 \xF4\x90\x80\x80.txt"));
     // A scrambled name, read by "D" as the whole input.
-    const std::u16string scrambled = crds::CryptText(u"E", crds::kKeyA, u"Letter.doc", 0.37);
+    const std::u16string scrambled =
+        crds::CryptText(TextMode::Scramble, crds::kKeyA, u"Letter.doc", 0.37);
     Write(folder, "scrambled_name", crds::ToAnsi(scrambled));
 }
 

@@ -66,7 +66,7 @@ void FileDeletion::Rename() {
         if (IsFolder(outcome_.listed)) {
             throw RuntimeError(
                 ErrorNumber::PathFileAccess,
-                "Path/File access error: " + PathText(outcome_.listed) + " (a folder, not a file)");
+                "Path/File access error: " + PathUtf8(outcome_.listed) + " (a folder, not a file)");
         }
         platform::RenameNoReplace(outcome_.listed, outcome_.scrambled);
     } catch (const std::exception& error) {
@@ -97,9 +97,9 @@ void FileDeletion::Rewrite() {
     engine_.ScrambleFile(outcome_.scrambled, outcome_.scrambled, kKeyA, kKeyB);
     outcome_.status = engine_.CryptStatus;
     outcome_.message = engine_.CryptMessage;
-    if (engine_.CryptStatus == crypt_status::kSuccess)
+    if (engine_.CryptStatus == CryptStatusCode::Success)
         outcome_.rewrite = RewriteResult::Overwritten;
-    else if (engine_.CryptStatus == crypt_status::kEmptyFile)
+    else if (engine_.CryptStatus == CryptStatusCode::EmptyFile)
         outcome_.rewrite = RewriteResult::Empty;
     else
         outcome_.rewrite = RewriteResult::Failed;
@@ -110,7 +110,7 @@ void FileDeletion::SetArchive() {
         if (!outcome_.renamed) {
             // Whatever has the new name is not the listed file, and is not ours to touch.
             throw RuntimeError(ErrorNumber::FileNotFound,
-                               "File not found: " + PathText(outcome_.scrambled));
+                               "File not found: " + PathUtf8(outcome_.scrambled));
         }
         platform::SetAttributes(outcome_.scrambled, platform::kArchive);
     } catch (const std::exception& error) {

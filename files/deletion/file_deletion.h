@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/crypt_status.h"
 #include "engine/runtime_error.h"
 #include "files/deletion/listed_path.h"
 
@@ -56,9 +57,9 @@ struct FileOutcome {
     std::filesystem::path scrambled;  // folder + new name, once the name is made
     bool renamed = false;
     RewriteResult rewrite = RewriteResult::NotTried;
-    std::int16_t status = 0;  // the engine's CryptStatus, when it was called
-    std::string message;      // and its CryptMessage
-    bool deleted = false;     // the file is gone from under both names
+    CryptStatusCode status = CryptStatusCode::Success;  // the engine's, when it was called
+    std::string message;                                // and its CryptMessage
+    bool deleted = false;                               // the file is gone from under both names
     std::vector<StepError> errors;
 
     // Nothing of the content is left to read: rewritten, or there was none.

@@ -25,7 +25,7 @@ void AppendGroup(std::string& text, const std::vector<std::filesystem::path>& pa
     text += "\n\n" + std::to_string(paths.size()) + (paths.size() == 1 ? one : many);
     const std::size_t shown = std::min(paths.size(), namesShown);
     for (std::size_t i = 0; i < shown; ++i)
-        text += "\n" + PathText(paths[i]);
+        text += "\n" + PathUtf8(paths[i]);
     if (paths.size() > shown)
         text += "\nand " + std::to_string(paths.size() - shown) + " more.";
 }

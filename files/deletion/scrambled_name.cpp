@@ -14,7 +14,7 @@ std::u16string CutToNameLimit(std::u16string name) {
 }
 
 std::u16string ScrambledName(std::u16string_view name) {
-    return CutToNameLimit(CryptText(u"E", kKeyA, name, kNameFactor));
+    return CutToNameLimit(CryptText(TextMode::Scramble, kKeyA, name, kNameFactor));
 }
 
 }  // namespace crds

@@ -12,10 +12,10 @@ namespace crds {
 // ext4 and most others. Scrambled names are ASCII, so both limits are the same.
 inline constexpr std::size_t kMaxNameLength = 255;
 
-// CryptText("E", key A, name, 0.37). Every character of a name becomes two, so a name
-// of 127 characters or more would give a name no file system takes: the result is cut
-// to kMaxNameLength, and a space that would then end it is dropped too (Windows
-// refuses names ending in a space). Raises what CryptText raises.
+// CryptText(TextMode::Scramble, key A, name, 0.37). Every character of a name becomes two, so a
+// name of 127 characters or more would give a name no file system takes: the result is cut to
+// kMaxNameLength, and a space that would then end it is dropped too (Windows refuses names ending
+// in a space). Raises what CryptText raises.
 std::u16string ScrambledName(std::u16string_view name);
 
 // The cut on its own.

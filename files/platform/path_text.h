@@ -7,7 +7,7 @@
 
 namespace crds {
 
-inline std::string PathText(const std::filesystem::path& path) {
+inline std::string PathUtf8(const std::filesystem::path& path) {
 #ifdef _WIN32
     const auto text = path.u8string();
     return std::string(text.begin(), text.end());

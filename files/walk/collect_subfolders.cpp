@@ -11,13 +11,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Pump(const PumpEvents& pump) {
+void Pump(const EventPump& pump) {
     if (pump)
         pump();
 }
 
 // The folders directly inside each folder of `level`, in order, each as a list entry.
-FolderList NextLevel(const FolderList& level, const PumpEvents& pump, const FolderError& onError) {
+FolderList NextLevel(const FolderList& level, const EventPump& pump, const FolderError& onError) {
     FolderList next;
     for (const auto& folder : level) {
         std::vector<platform::DirEntry> entries;
@@ -53,7 +53,7 @@ FolderList NextLevel(const FolderList& level, const PumpEvents& pump, const Fold
 
 }  // namespace
 
-void CollectSubfolders(FolderList& folders, bool recurse, const PumpEvents& pump,
+void CollectSubfolders(FolderList& folders, bool recurse, const EventPump& pump,
                        const FolderError& onError) {
     // Level by level instead of one call per level: the same order, no deep recursion,
     // and no copying of deeper levels into every shallower one.

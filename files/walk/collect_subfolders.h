@@ -22,7 +22,7 @@ using FolderList = std::vector<std::filesystem::path>;
 // its subfolders (`onError` gets its list entry, ending in the separator); with no
 // `onError` the error is raised and `folders` is left as it was.
 // One pending list per level: memory and time grow linearly with the tree.
-void CollectSubfolders(FolderList& folders, bool recurse, const PumpEvents& pump = {},
+void CollectSubfolders(FolderList& folders, bool recurse, const EventPump& pump = {},
                        const FolderError& onError = {});
 
 }  // namespace crds

@@ -14,7 +14,7 @@
 namespace crds {
 
 struct TreeWalk {
-    PumpEvents pump;      // yields as CollectSubfolders does, and once per folder's files
+    EventPump pump;       // yields as CollectSubfolders does, and once per folder's files
     FolderError onError;  // a folder that cannot be read: reported once, then skipped
 };
 

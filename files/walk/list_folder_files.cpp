@@ -28,7 +28,7 @@ std::vector<fs::path> ListFolderFiles(const fs::path& folder, std::string_view p
         } else if (entry.type != platform::EntryType::File) {
             continue;
         }
-        if (wildcard.Matches(PathText(entry.name)))
+        if (wildcard.Matches(PathUtf8(entry.name)))
             names.push_back(std::move(entry.name));
     }
     return names;

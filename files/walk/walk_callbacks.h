@@ -10,7 +10,7 @@
 
 namespace crds {
 
-using PumpEvents = std::function<void()>;
+using EventPump = std::function<void()>;
 using FolderError =
     std::function<void(const std::filesystem::path& folder, const RuntimeError& error)>;
 

@@ -105,8 +105,8 @@ CRDS_FUZZ_ORACLE inline std::string CheckOneUnscramble(
     const Bytes& container, const std::optional<ExpectedUnscramble>& expected) {
     auto engine = FuzzEngine();
     Bytes data = container;
-    const std::int16_t status = engine->UnscrambleBytes(data, kKeyA, kKeyB);
-    if (status != engine->CryptStatus)
+    const std::int16_t status = StatusNumber(engine->UnscrambleBytes(data, kKeyA, kKeyB));
+    if (status != StatusNumber(engine->CryptStatus))
         return "returned status differs from CryptStatus";
     const std::string message = ExpectedMessage(status, engine->CryptErrorText);
     if (engine->CryptMessage != message)
@@ -129,9 +129,10 @@ CRDS_FUZZ_ORACLE inline std::string CheckOneUnscramble(
 
     // Whatever unscrambles must scramble and unscramble again to itself.
     Bytes again = data;
-    if (const std::int16_t s = engine->ScrambleBytes(again, u"", kKeyA, kKeyB); s != 0)
+    if (const std::int16_t s = StatusNumber(engine->ScrambleBytes(again, u"", kKeyA, kKeyB));
+        s != 0)
         return "scrambling unscrambled bytes gave status " + std::to_string(s);
-    if (const std::int16_t s = engine->UnscrambleBytes(again, kKeyA, kKeyB); s != 0)
+    if (const std::int16_t s = StatusNumber(engine->UnscrambleBytes(again, kKeyA, kKeyB)); s != 0)
         return "unscrambling a fresh container gave status " + std::to_string(s);
     if (again != data)
         return "a fresh container did not give its content back";
@@ -143,7 +144,8 @@ CRDS_FUZZ_ORACLE inline std::string CheckScrambleRoundTrip(const Bytes& content)
         return {};
     auto engine = FuzzEngine();
     Bytes data = content;
-    if (const std::int16_t s = engine->ScrambleBytes(data, u"txt", kKeyA, kKeyB); s != 0)
+    if (const std::int16_t s = StatusNumber(engine->ScrambleBytes(data, u"txt", kKeyA, kKeyB));
+        s != 0)
         return "scrambling gave status " + std::to_string(s);
     // 66 + n + L + M: n from the deciphered first byte, L = 3, M the HE3 stream.
     Cipher cipher;
@@ -157,7 +159,7 @@ CRDS_FUZZ_ORACLE inline std::string CheckScrambleRoundTrip(const Bytes& content)
     if (n < kCheckBlockMin || data.size() != 66 + n + 3 + he3.size())
         return "container of " + std::to_string(data.size()) + " bytes, the layout gives " +
                std::to_string(66 + n + 3 + he3.size());
-    if (const std::int16_t s = engine->UnscrambleBytes(data, kKeyA, kKeyB); s != 0)
+    if (const std::int16_t s = StatusNumber(engine->UnscrambleBytes(data, kKeyA, kKeyB)); s != 0)
         return "unscrambling gave status " + std::to_string(s);
     if (data != content)
         return "scramble then unscramble did not give the content back";

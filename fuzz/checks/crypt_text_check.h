@@ -85,7 +85,7 @@ CRDS_FUZZ_ORACLE inline std::string CheckDecode(const std::u16string& key,
                                                 const std::u16string& text) {
     const std::size_t groups = text.empty() ? 0 : (text.size() - 1) / 2;
     std::u16string result;
-    const auto error = Raised([&] { result = CryptText(u"D", key, text, 0.0); });
+    const auto error = Raised([&] { result = CryptText(TextMode::Unscramble, key, text, 0.0); });
     const auto expected = key.empty() && groups > 0
                               ? std::optional<ErrorNumber>(ErrorNumber::InvalidArgument)
                               : std::nullopt;
@@ -130,7 +130,8 @@ CRDS_FUZZ_ORACLE inline std::string CheckEncode(const CryptTextInput& in) {
             expected = ErrorNumber::InvalidArgument;
     }
     std::u16string result;
-    const auto error = Raised([&] { result = CryptText(u"E", in.key, in.text, in.factor); });
+    const auto error =
+        Raised([&] { result = CryptText(TextMode::Scramble, in.key, in.text, in.factor); });
     if (error != expected)
         return "E: " + Name(error) + ", expected " + Name(expected);
     if (error || rounded < 0.0)
@@ -141,7 +142,7 @@ CRDS_FUZZ_ORACLE inline std::string CheckEncode(const CryptTextInput& in) {
     if (in.key.empty())
         return {};
     std::u16string back;
-    if (const auto e = Raised([&] { back = CryptText(u"D", in.key, result, 0.0); }))
+    if (const auto e = Raised([&] { back = CryptText(TextMode::Unscramble, in.key, result, 0.0); }))
         return "D of E: " + Name(e);
     if (back.size() != in.text.size())
         return "D of E: the length changed";
@@ -207,7 +208,7 @@ CRDS_FUZZ_ORACLE inline std::string CheckNamePath(std::span<const std::uint8_t> 
         return "UTF-16 converted to malformed UTF-8";
     if (Utf8ToUtf16(back) != text)
         return "the UTF-8 of a text does not convert to the same text";
-    return CheckScrambledForm(text, CryptText(u"E", kKeyA, text, kNameFactor));
+    return CheckScrambledForm(text, CryptText(TextMode::Scramble, kKeyA, text, kNameFactor));
 }
 
 }  // namespace detail

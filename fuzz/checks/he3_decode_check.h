@@ -33,7 +33,7 @@ CRDS_FUZZ_ORACLE inline He3Outcome RunHuffmanDecode(std::span<const std::uint8_t
     }
     if (pumps > 0)
         o.progress.push_back(state.CryptProgress);
-    o.status = state.CryptStatus;
+    o.status = StatusNumber(state.CryptStatus);
     return o;
 }
 

@@ -87,11 +87,11 @@ CRDS_FUZZ_ORACLE inline std::string CheckHe3RoundTrip(std::span<const std::uint8
     const Bytes original(content.begin(), content.end());
     constexpr std::int16_t kUntouched = 77;  // a status neither coder may set
     EngineState state;
-    state.CryptStatus = kUntouched;
+    state.CryptStatus = static_cast<CryptStatusCode>(kUntouched);
 
     Bytes block = original;
     HuffmanEncode(block, static_cast<std::int32_t>(block.size()), state);
-    if (state.CryptStatus != kUntouched)
+    if (StatusNumber(state.CryptStatus) != kUntouched)
         return "the encoder changed CryptStatus";
     if (block.size() < 4 || block[0] != 0x48 || block[1] != 0x45 || block[3] != 0x0D)
         return "the block lacks an identification string";
@@ -107,8 +107,9 @@ CRDS_FUZZ_ORACLE inline std::string CheckHe3RoundTrip(std::span<const std::uint8
 
     Bytes decoded = block;
     HuffmanDecode(decoded, static_cast<std::int32_t>(decoded.size()), state);
-    if (state.CryptStatus != kUntouched)
-        return "the decoder changed CryptStatus to " + std::to_string(state.CryptStatus);
+    if (StatusNumber(state.CryptStatus) != kUntouched)
+        return "the decoder changed CryptStatus to " +
+               std::to_string(StatusNumber(state.CryptStatus));
     if (decoded != original) {
         return "round trip of " + std::to_string(original.size()) + " bytes gave " +
                std::to_string(decoded.size()) + " different bytes";

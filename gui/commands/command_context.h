@@ -19,7 +19,7 @@ struct CommandContext {
     FileListModel& list;
     CommandWindow& window;
     std::filesystem::path programFolder;  // without a trailing separator
-    PumpEvents pump;                      // lets window events run (repaint, pointer, clicks)
+    EventPump pump;                       // lets window events run (repaint, pointer, clicks)
 
     // The error trap of a button handler, e.g. handler("PushButton3_Click").
     NumberedHandler handler(const QString& name) const {

@@ -4,7 +4,7 @@
 
 namespace crds {
 
-WalkPump::WalkPump(PumpEvents pump, std::function<void()> beforePump,
+WalkPump::WalkPump(EventPump pump, std::function<void()> beforePump,
                    std::function<bool()> stopRequested, std::chrono::milliseconds interval)
     : pump_(std::move(pump)),
       beforePump_(std::move(beforePump)),

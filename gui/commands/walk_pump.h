@@ -21,7 +21,7 @@ class WalkPump {
 public:
     static constexpr std::chrono::milliseconds kInterval{10};
 
-    WalkPump(PumpEvents pump, std::function<void()> beforePump, std::function<bool()> stopRequested,
+    WalkPump(EventPump pump, std::function<void()> beforePump, std::function<bool()> stopRequested,
              std::chrono::milliseconds interval = kInterval);
 
     // One yield of the walk: lets events run when the interval has passed. Raises
@@ -29,7 +29,7 @@ public:
     void operator()();
 
     // The callback to hand to the walk; refers to this object.
-    PumpEvents callback() {
+    EventPump callback() {
         return [this] { (*this)(); };
     }
 
@@ -37,7 +37,7 @@ public:
     long pumps() const { return pumps_; }
 
 private:
-    PumpEvents pump_;
+    EventPump pump_;
     std::function<void()> beforePump_;
     std::function<bool()> stopRequested_;
     std::chrono::milliseconds interval_;

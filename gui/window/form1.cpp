@@ -97,19 +97,19 @@ void Form1::buildControls() {
     setPalette(palette);
     setAutoFillBackground(true);
 
-    list_ = new FileListView(this);
-    list_->setObjectName(QStringLiteral("ListView1"));
-    list_->setModel(&model_);
-    list_->setFont(ArialBold(9));
-    list_->setToolTip(QString::fromLatin1(kListToolTip));
-    PlaceTwips(*list_, 120, 120, 7800, 2160);
+    listView1_ = new FileListView(this);
+    listView1_->setObjectName(QStringLiteral("ListView1"));
+    listView1_->setModel(&model_);
+    listView1_->setFont(ArialBold(9));
+    listView1_->setToolTip(QString::fromLatin1(kListToolTip));
+    PlaceTwips(*listView1_, 120, 120, 7800, 2160);
 
-    progressBar_ = new QProgressBar(this);
-    progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
-    progressBar_->setRange(0, 100);
-    progressBar_->setValue(0);
-    progressBar_->setTextVisible(false);
-    PlaceTwips(*progressBar_, 120, 3900, 7800, 405);
+    progressBar1_ = new QProgressBar(this);
+    progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar1_->setRange(0, 100);
+    progressBar1_->setValue(0);
+    progressBar1_->setTextVisible(false);
+    PlaceTwips(*progressBar1_, 120, 3900, 7800, 405);
 
     const auto button = [this](const char* name, const char* text, int left, int top, int width) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
@@ -119,37 +119,37 @@ void Form1::buildControls() {
         PlaceTwips(*b, left, top, width, 405);
         return b;
     };
-    addFiles_ = button("PushButton1", "Add File(s)", 120, 2370, 3840);
-    addFolder_ = button("PushButton3", "Add All File(s) In Folder", 4080, 2370, 3840);
-    startRun_ = button("PushButton2", "Start Deleting File(s)", 120, 3390, 7800);
-    clearList_ = button("PushButton8", "Clear List", 120, 2880, 3840);
-    loadSamples_ = button("PushButton9", "Load Sample/Example Files", 4080, 2880, 3840);
+    pushButton1_ = button("PushButton1", "Add File(s)", 120, 2370, 3840);
+    pushButton3_ = button("PushButton3", "Add All File(s) In Folder", 4080, 2370, 3840);
+    pushButton2_ = button("PushButton2", "Start Deleting File(s)", 120, 3390, 7800);
+    pushButton8_ = button("PushButton8", "Clear List", 120, 2880, 3840);
+    pushButton9_ = button("PushButton9", "Load Sample/Example Files", 4080, 2880, 3840);
 
-    setTabOrder(list_, progressBar_);
-    setTabOrder(progressBar_, addFiles_);
-    setTabOrder(addFiles_, addFolder_);
-    setTabOrder(addFolder_, startRun_);
-    setTabOrder(startRun_, clearList_);
-    setTabOrder(clearList_, loadSamples_);
+    setTabOrder(listView1_, progressBar1_);
+    setTabOrder(progressBar1_, pushButton1_);
+    setTabOrder(pushButton1_, pushButton3_);
+    setTabOrder(pushButton3_, pushButton2_);
+    setTabOrder(pushButton2_, pushButton8_);
+    setTabOrder(pushButton8_, pushButton9_);
 
-    connect(addFiles_, &QPushButton::clicked, this, &Form1::PushButton1_Click);
-    connect(startRun_, &QPushButton::clicked, this, &Form1::PushButton2_Click);
-    connect(addFolder_, &QPushButton::clicked, this, &Form1::PushButton3_Click);
-    connect(clearList_, &QPushButton::clicked, this, &Form1::PushButton8_Click);
-    connect(loadSamples_, &QPushButton::clicked, this, &Form1::PushButton9_Click);
+    connect(pushButton1_, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(pushButton2_, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(pushButton3_, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(pushButton8_, &QPushButton::clicked, this, &Form1::PushButton8_Click);
+    connect(pushButton9_, &QPushButton::clicked, this, &Form1::PushButton9_Click);
 
-    connect(list_, &FileListView::deleteKeyPressed, this, &Form1::removeSelectedItem);
-    connect(list_, &FileListView::doubleClickedAnywhere, this, &Form1::removeSelectedItem);
-    list_->acceptDrag = [this](const QMimeData& data) { return canDropOnList(data); };
-    connect(list_, &FileListView::dropped, this, [this](const QMimeData& data) {
+    connect(listView1_, &FileListView::deleteKeyPressed, this, &Form1::removeSelectedItem);
+    connect(listView1_, &FileListView::doubleClickedAnywhere, this, &Form1::removeSelectedItem);
+    listView1_->acceptDrag = [this](const QMimeData& data) { return canDropOnList(data); };
+    connect(listView1_, &FileListView::dropped, this, [this](const QMimeData& data) {
         QTimer::singleShot(0, this, [this, copy = CopyMimeData(data)] { dropOnList(*copy); });
     });
 
     pointerRule_ = new PointerRule(*this, this);
-    for (QPushButton* b : {addFiles_, addFolder_, startRun_, clearList_, loadSamples_})
+    for (QPushButton* b : {pushButton1_, pushButton3_, pushButton2_, pushButton8_, pushButton9_})
         pointerRule_->watchButton(b);
     pointerRule_->watchPlain(this);
-    pointerRule_->watchPlain(list_);
+    pointerRule_->watchPlain(listView1_);
 }
 
 void Form1::runStartUp(const Form1Options& options) {
@@ -172,7 +172,7 @@ void Form1::runStartUp(const Form1Options& options) {
     startUp_.splashShown = splash_->wasShown();
 
     model_.setHeaderText(QStringLiteral("File(s)"));
-    list_->header()->resizeSection(0, TwipsToPixelsX(kColumnWidth));
+    listView1_->header()->resizeSection(0, TwipsToPixelsX(kColumnWidth));
 }
 
 CommandContext Form1::context() {
@@ -198,11 +198,11 @@ void Form1::setMousePointer(MousePointer pointer) {
 }
 
 int Form1::progress() const {
-    return progressBar_->value();
+    return progressBar1_->value();
 }
 
 void Form1::setProgress(int value) {
-    progressBar_->setValue(std::clamp(value, 0, 100));
+    progressBar1_->setValue(std::clamp(value, 0, 100));
 }
 
 void Form1::beginBusy() {
@@ -221,7 +221,7 @@ void Form1::endBusy() {
 }
 
 void Form1::enableCommands(bool enabled) {
-    for (QPushButton* b : {addFiles_, addFolder_, startRun_, clearList_, loadSamples_})
+    for (QPushButton* b : {pushButton1_, pushButton3_, pushButton2_, pushButton8_, pushButton9_})
         b->setEnabled(enabled);
 }
 
@@ -267,7 +267,7 @@ void Form1::removeSelectedItem() {
     if (isBusy())
         return;
     try {
-        const int row = list_->selectedRow();
+        const int row = listView1_->selectedRow();
         if (row >= 0)
             model_.removeAt(row);
     } catch (...) {

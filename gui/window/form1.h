@@ -50,6 +50,15 @@ struct StartUpResult {
     bool splashShown = false;
 };
 
+// The controls keep their designer names, which the error report prints with the
+// handler's name ("Form1.PushButton2_Click"); members and slots follow them:
+//   ListView1     the file list ("File(s)")
+//   ProgressBar1  the run's progress, 0 to 100
+//   PushButton1   "Add File(s)"                       PushButton1_Click
+//   PushButton2   "Start Deleting File(s)"            PushButton2_Click
+//   PushButton3   "Add All File(s) In Folder"         PushButton3_Click
+//   PushButton8   "Clear List"                        PushButton8_Click
+//   PushButton9   "Load Sample/Example Files"         PushButton9_Click
 class Form1 : public QWidget, public CommandWindow {
     Q_OBJECT
 
@@ -58,7 +67,7 @@ public:
     ~Form1() override;
 
     FileListModel& fileList() { return model_; }
-    FileListView& listView() { return *list_; }
+    FileListView& listView() { return *listView1_; }
     const StartUpResult& startUp() const { return startUp_; }
     const std::filesystem::path& programFolder() const { return programFolder_; }
     Splash& splash() { return *splash_; }
@@ -82,11 +91,11 @@ public:
     bool canDropOnList(const QMimeData& data) const;
 
 public slots:
-    void PushButton1_Click();  // Add File(s)
-    void PushButton2_Click();  // Start Deleting File(s)
-    void PushButton3_Click();  // Add All File(s) In Folder
-    void PushButton8_Click();  // Clear List
-    void PushButton9_Click();  // Load Sample/Example Files
+    void PushButton1_Click();
+    void PushButton2_Click();
+    void PushButton3_Click();
+    void PushButton8_Click();
+    void PushButton9_Click();
     // The drop entry of the list (refused while busy).
     void dropOnList(const QMimeData& data);
 
@@ -102,13 +111,13 @@ private:
     UiServices& ui_;
     std::filesystem::path programFolder_;
     FileListModel model_;
-    FileListView* list_ = nullptr;
-    QProgressBar* progressBar_ = nullptr;
-    QPushButton* addFiles_ = nullptr;     // PushButton1
-    QPushButton* startRun_ = nullptr;     // PushButton2
-    QPushButton* addFolder_ = nullptr;    // PushButton3
-    QPushButton* clearList_ = nullptr;    // PushButton8
-    QPushButton* loadSamples_ = nullptr;  // PushButton9
+    FileListView* listView1_ = nullptr;
+    QProgressBar* progressBar1_ = nullptr;
+    QPushButton* pushButton1_ = nullptr;
+    QPushButton* pushButton2_ = nullptr;
+    QPushButton* pushButton3_ = nullptr;
+    QPushButton* pushButton8_ = nullptr;
+    QPushButton* pushButton9_ = nullptr;
     PointerRule* pointerRule_ = nullptr;
     // Its own top-level window, not a child: the skin belongs to the main window alone.
     std::unique_ptr<Splash> splash_;

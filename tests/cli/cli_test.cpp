@@ -300,7 +300,7 @@ TEST(CliTest, NameScramblesEachTextOnItsOwnLine) {
     Scratch scratch;
     const std::vector<std::string> texts = {"hello.txt", "caf\xc3\xa9 \xe2\x82\xac.doc"};
     const auto scrambled = [](const std::string& text, std::u16string_view key, double factor) {
-        return Utf16ToUtf8(CryptText(u"E", key, Utf8ToUtf16(text), factor));
+        return Utf16ToUtf8(CryptText(TextMode::Scramble, key, Utf8ToUtf16(text), factor));
     };
     const Result result = RunCli(scratch, {"name", texts[0], texts[1]});
     EXPECT_EQ(result.exitCode, 0);

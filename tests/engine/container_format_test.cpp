@@ -50,7 +50,7 @@ TEST(ContainerLayout, FixedCheckBlockGivesTheLayoutFieldByField) {
     Engine engine;
     engine.SetRandomSource(test::FixedSource(0.0));
     ASSERT_EQ(engine.CryptFile(path, path, kKeyA, kKeyB), path);
-    ASSERT_EQ(engine.CryptStatus, 0) << engine.CryptMessage;
+    ASSERT_EQ(StatusNumber(engine.CryptStatus), 0) << engine.CryptMessage;
     const Bytes file = test::ReadBytes(path);
 
     Engine reference;
@@ -89,7 +89,7 @@ TEST(ContainerLayout, OneByteFileHoldsTheStoredFormOfFiveBytes) {
     Engine engine;
     engine.SetRandomSource(test::FixedSource(0.5));  // n = 32 + 112
     engine.CryptFile(path, path, kKeyA, kKeyB);
-    ASSERT_EQ(engine.CryptStatus, 0) << engine.CryptMessage;
+    ASSERT_EQ(StatusNumber(engine.CryptStatus), 0) << engine.CryptMessage;
     const Bytes file = test::ReadBytes(path);
     ASSERT_EQ(file.size(), 66u + 144u + 0u + 5u);
     Bytes plain(file.begin() + 63, file.end());
@@ -217,13 +217,13 @@ TEST(SetStatusMessage, EveryCodeHasItsText) {
     engine.CryptErrorText = "Permission denied: /x/y";
     for (const auto& c : cases) {
         engine.CryptMessage = "previous";
-        engine.CryptStatus = c.status;
+        engine.CryptStatus = static_cast<CryptStatusCode>(c.status);
         engine.SetStatusMessage();
         EXPECT_EQ(engine.CryptMessage, c.message) << c.status;
     }
     for (const std::int16_t unknown : {7, 13, 24, -1}) {
         engine.CryptMessage = "previous";
-        engine.CryptStatus = unknown;
+        engine.CryptStatus = static_cast<CryptStatusCode>(unknown);
         engine.SetStatusMessage();
         EXPECT_EQ(engine.CryptMessage, "previous") << unknown;
     }

@@ -244,7 +244,7 @@ TEST_F(MendsTest, PermissionDeniedIsReportedWithThePath) {
     test::WriteBytes(readOnly, test::ToBytes("read only"));
     Engine scrambler;
     scrambler.CryptFile(readOnly, readOnly, kKeyA, kKeyB);  // a container, read-only below
-    ASSERT_EQ(scrambler.CryptStatus, 0);
+    ASSERT_EQ(StatusNumber(scrambler.CryptStatus), 0);
     const Bytes container = test::ReadBytes(readOnly);
     const bool root = ::geteuid() == 0;
     if (root) {

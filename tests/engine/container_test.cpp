@@ -265,7 +265,8 @@ TEST_F(ContainerTest, EveryTruncatedPrefixFailsWithoutWriting) {
         const Bytes prefix(container.begin(), container.begin() + static_cast<long>(size));
         const auto path = Write("prefix", prefix);
         Crypt(path);
-        EXPECT_TRUE(engine.CryptStatus == 22 || engine.CryptStatus == 23)
+        EXPECT_TRUE(StatusNumber(engine.CryptStatus) == 22 ||
+                    StatusNumber(engine.CryptStatus) == 23)
             << size << ": " << engine.CryptMessage;
         EXPECT_EQ(test::ReadBytes(path), prefix) << size;
     }
@@ -276,7 +277,7 @@ TEST_F(ContainerTest, RandomDamageIsAlwaysCaught) {
     // Through the cipher's feedback one changed byte garbles everything after it, so
     // the trailer (or the HE3 stream) gives the damage away wherever it lies.
     Bytes container = test::TextBytes(3000, 11);
-    ASSERT_EQ(engine.ScrambleBytes(container, u"txt", kKeyA, kKeyB), 0);
+    ASSERT_EQ(StatusNumber(engine.ScrambleBytes(container, u"txt", kKeyA, kKeyB)), 0);
     std::mt19937_64 random(12);
     for (int round = 0; round < 400; ++round) {
         Bytes damaged = container;
@@ -293,7 +294,7 @@ TEST_F(ContainerTest, RandomDamageIsAlwaysCaught) {
                                static_cast<std::uint8_t>(random()));
                 break;
         }
-        const std::int16_t status = engine.UnscrambleBytes(damaged, kKeyA, kKeyB);
+        const std::int16_t status = StatusNumber(engine.UnscrambleBytes(damaged, kKeyA, kKeyB));
         EXPECT_TRUE(status == 23 || status == 22 || status == 5)
             << "round " << round << ": " << engine.CryptMessage;
     }
@@ -307,7 +308,8 @@ TEST_F(ContainerTest, WrongKeysAreDetectedAndNothingIsWritten) {
         {u"Quillmarx", kKeyB}, {kKeyA, u"Completely"}, {kKeyA, u""}, {u"Another key", u"x"}};
     for (const auto& [keyA, keyB] : wrongKeys) {
         Crypt(path, keyA, keyB);
-        EXPECT_TRUE(engine.CryptStatus == 23 || engine.CryptStatus == 22 || engine.CryptStatus == 5)
+        EXPECT_TRUE(StatusNumber(engine.CryptStatus) == 23 ||
+                    StatusNumber(engine.CryptStatus) == 22 || StatusNumber(engine.CryptStatus) == 5)
             << engine.CryptMessage;
         EXPECT_EQ(test::ReadBytes(path), container);
     }
@@ -543,9 +545,9 @@ TEST_F(ContainerTest, InMemoryEntriesMatchTheFilePath) {
     Engine memory;
     memory.SetRandomSource(test::FixedSource(0.25));
     Bytes data = original;
-    ASSERT_EQ(memory.ScrambleBytes(data, u"txt", kKeyA, kKeyB), 0);
+    ASSERT_EQ(StatusNumber(memory.ScrambleBytes(data, u"txt", kKeyA, kKeyB)), 0);
     EXPECT_EQ(data, test::ReadBytes(path));
-    ASSERT_EQ(memory.UnscrambleBytes(data, kKeyA, kKeyB), 0);
+    ASSERT_EQ(StatusNumber(memory.UnscrambleBytes(data, kKeyA, kKeyB)), 0);
     EXPECT_EQ(data, original);
 }
 
@@ -569,13 +571,14 @@ TEST_F(ContainerTest, InMemoryEntriesReportTheirStatuses) {
     };
     for (const auto& c : cases) {
         Bytes data = c.data;
-        EXPECT_EQ(engine.UnscrambleBytes(data, c.keyA, kKeyB), std::stoi(c.outcome)) << c.what;
+        EXPECT_EQ(StatusNumber(engine.UnscrambleBytes(data, c.keyA, kKeyB)), std::stoi(c.outcome))
+            << c.what;
         EXPECT_EQ(test::Outcome(engine), c.outcome) << c.what;
     }
     Bytes empty;
-    EXPECT_EQ(engine.ScrambleBytes(empty, u"", kKeyA, kKeyB), 6);
+    EXPECT_EQ(StatusNumber(engine.ScrambleBytes(empty, u"", kKeyA, kKeyB)), 6);
     Bytes some = test::ToBytes("x");
-    EXPECT_EQ(engine.ScrambleBytes(some, u"", u"", kKeyB), 3);
+    EXPECT_EQ(StatusNumber(engine.ScrambleBytes(some, u"", u"", kKeyB)), 3);
 }
 
 }  // namespace

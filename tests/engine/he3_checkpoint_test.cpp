@@ -70,7 +70,7 @@ TEST(He3Checkpoints, EncodeReportsCountingThenCheckByteThenPacking) {
     HuffmanEncode(data, n, r.state);
     r.Finish();
     EXPECT_EQ(r.stored, expected);
-    EXPECT_EQ(r.state.CryptStatus, 0);
+    EXPECT_EQ(StatusNumber(r.state.CryptStatus), 0);
 }
 
 TEST(He3Checkpoints, DecodeReportsTheDataWalkThenTheCheck) {

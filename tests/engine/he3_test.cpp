@@ -38,7 +38,7 @@ Bytes Text(const std::string& text) {
 Bytes Encode(Bytes data) {
     EngineState state;
     HuffmanEncode(data, static_cast<std::int32_t>(data.size()), state);
-    EXPECT_EQ(state.CryptStatus, 0);
+    EXPECT_EQ(StatusNumber(state.CryptStatus), 0);
     return data;
 }
 
@@ -46,10 +46,10 @@ Bytes Encode(Bytes data) {
 Bytes Decode(Bytes block, std::int16_t* status = nullptr) {
     EngineState state;
     if (status != nullptr)
-        state.CryptStatus = *status;
+        state.CryptStatus = static_cast<CryptStatusCode>(*status);
     HuffmanDecode(block, static_cast<std::int32_t>(block.size()), state);
     if (status != nullptr)
-        *status = state.CryptStatus;
+        *status = StatusNumber(state.CryptStatus);
     return block;
 }
 
@@ -159,7 +159,7 @@ TEST(He3Decode, RaisesTheIdentificationErrorAndKeepsTheArray) {
                       "string not found)");
         }
         EXPECT_EQ(data, Hex(block));
-        EXPECT_EQ(state.CryptStatus, 0);
+        EXPECT_EQ(StatusNumber(state.CryptStatus), 0);
     }
 }
 
@@ -172,11 +172,11 @@ TEST(He3Decode, ChecksumMismatchSetsStatus5AndStillReturnsTheBytes) {
 
     // Success leaves whatever status the caller had.
     EngineState state;
-    state.CryptStatus = 7;
+    state.CryptStatus = static_cast<CryptStatusCode>(7);
     Bytes good = Hex("48 45 33 0D 40 03 00 00 00 03 00 41 02 42 02 43 01 0D 0D");
     HuffmanDecode(good, static_cast<std::int32_t>(good.size()), state);
     EXPECT_EQ(good, Hex("41 42 43"));
-    EXPECT_EQ(state.CryptStatus, 7);
+    EXPECT_EQ(StatusNumber(state.CryptStatus), 7);
 }
 
 TEST(He3Decode, IgnoresDataBeyondTheNthValue) {

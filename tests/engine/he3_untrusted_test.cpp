@@ -191,7 +191,7 @@ Outcome RunEngine(const Bytes& input) {
     if (pumps > 0)
         seen.push_back(state.CryptProgress);
     o.progress = seen;
-    o.status = state.CryptStatus;
+    o.status = StatusNumber(state.CryptStatus);
     return o;
 }
 

@@ -105,7 +105,7 @@ TEST(ListedPath, SplitsAtEverySeparator) {
 
 TEST(ScrambledName, IsTheNameScramblerCutToTheFileSystemLimit) {
     // Short names are the scrambler's result unchanged: 2 x length + 2 characters.
-    EXPECT_EQ(ScrambledName(u"b.txt"), CryptText(u"E", kKeyA, u"b.txt", kNameFactor));
+    EXPECT_EQ(ScrambledName(u"b.txt"), CryptText(TextMode::Scramble, kKeyA, u"b.txt", kNameFactor));
     EXPECT_EQ(ScrambledName(std::u16string(126, u'a')).size(), 254u);
     EXPECT_EQ(ScrambledName(std::u16string(127, u'a')).size(), 255u);
     EXPECT_EQ(ScrambledName(std::u16string(400, u'a')).size(), 255u);
@@ -117,7 +117,7 @@ TEST(ScrambledName, IsTheNameScramblerCutToTheFileSystemLimit) {
     bool found = false;
     for (char16_t last = u'!'; last <= u'~' && !found; ++last) {
         const std::u16string name = std::u16string(126, u'a') + last;
-        const std::u16string full = CryptText(u"E", kKeyA, name, kNameFactor);
+        const std::u16string full = CryptText(TextMode::Scramble, kKeyA, name, kNameFactor);
         if (full[254] != u' ')
             continue;
         found = true;
@@ -183,7 +183,7 @@ TEST(DeletionSequence, ContainerIsScrambledAgainNeverUnscrambled) {
     const fs::path path = folder.file("doc.txt", plain);
     Engine maker;
     maker.ScrambleFile(path, path, kKeyA, kKeyB);
-    ASSERT_EQ(maker.CryptStatus, 0);
+    ASSERT_EQ(StatusNumber(maker.CryptStatus), 0);
 
     auto layer = std::make_shared<RecordingLayer>();
     Engine engine;

@@ -95,7 +95,7 @@ std::string Encode(const FileOutcome& o) {
     std::ostringstream out;
     out << o.renamed << '\n'
         << static_cast<int>(o.rewrite) << '\n'
-        << o.status << '\n'
+        << StatusNumber(o.status) << '\n'
         << o.deleted << '\n'
         << o.errors.size() << '\n';
     for (const auto& e : o.errors)
@@ -128,7 +128,7 @@ Reported Decode(const std::string& text) {
 }
 
 std::string EngineOutcome(const Engine& engine) {
-    return std::to_string(engine.CryptStatus) + "|" + engine.CryptMessage;
+    return std::to_string(StatusNumber(engine.CryptStatus)) + "|" + engine.CryptMessage;
 }
 
 // A work folder with the listed files and an unlisted one, beside a tree the run has no
@@ -474,7 +474,7 @@ TEST_F(FaultTest, FileSwappedForALinkDuringTheRunIsNeverWrittenThrough) {
         const FileOutcome outcome = DeleteListedFile(engine, file);
 
         EXPECT_EQ(outcome.rewrite, RewriteResult::Failed);
-        EXPECT_EQ(outcome.status, 12);
+        EXPECT_EQ(StatusNumber(outcome.status), 12);
         EXPECT_NE(outcome.message.find("symbolic link"), std::string::npos) << outcome.message;
         EXPECT_TRUE(outcome.deleted);  // the link, as itself
         EXPECT_EQ(ReadAll(target_), Marker(3000, "TARGET"));
@@ -509,7 +509,7 @@ TEST_F(FaultTest, InjectedWriteFaultsAreNeverReportedAsOverwritten) {
             Engine engine;
             engine.SetFileLayer(layer);
             engine.CryptFile(file, file, kKeyA, kKeyB);
-            EXPECT_EQ(engine.CryptStatus, 12);
+            EXPECT_EQ(StatusNumber(engine.CryptStatus), 12);
             EXPECT_EQ(engine.CryptMessage, std::string("File error: ") + c.description + ": " +
                                                file.string() + " (Error 12)");
             EXPECT_GE(fs::file_size(file), content.size());

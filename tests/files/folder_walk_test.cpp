@@ -242,7 +242,7 @@ TEST(ListFolderFiles, RaisesWhenTheFolderCannotBeRead) {
 
 // A folder that vanishes in the middle of the walk cannot be read, even by root.
 // The pump runs at known points: it removes a folder at the n-th call.
-PumpEvents RemoveAtPump(int n, fs::path folder, int& calls) {
+EventPump RemoveAtPump(int n, fs::path folder, int& calls) {
     return [n, folder = std::move(folder), &calls] {
         if (++calls == n)
             fs::remove_all(folder);

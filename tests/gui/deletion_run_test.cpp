@@ -185,7 +185,7 @@ TEST_F(DeletionRunTest, ContainerIsNeverWrittenInPlain) {
     const fs::path doc = file("doc.txt", Text(20000));
     Engine maker;
     maker.ScrambleFile(doc, doc, kKeyA, kKeyB);
-    ASSERT_EQ(maker.CryptStatus, 0);
+    ASSERT_EQ(StatusNumber(maker.CryptStatus), 0);
     list({doc});
 
     auto layer = std::make_shared<RecordingLayer>();

@@ -262,7 +262,7 @@ inline std::optional<std::string> RunInChild(const std::function<std::string()>&
 
 // The outcome of an engine call as one comparable text: "status|message".
 inline std::string Outcome(const Engine& engine) {
-    return std::to_string(engine.CryptStatus) + "|" + engine.CryptMessage;
+    return std::to_string(StatusNumber(engine.CryptStatus)) + "|" + engine.CryptMessage;
 }
 
 inline bool BuiltWithSanitizers() {
