@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "engine/codepage.h"
 #include "files/deletion/scrambled_name.h"
-#include "files/support/temp_folder.h"
 
 extern char** environ;
 

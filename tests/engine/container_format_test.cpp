@@ -44,7 +44,7 @@ constexpr const char* kPinnedContainer =
     "d100474ae5d5e2a704bc7b0af4285d32815233de061d27425b03736db293";
 
 TEST(ContainerLayout, FixedCheckBlockGivesTheLayoutFieldByField) {
-    test::ScratchFolder folder;
+    test::TempFolder folder;
     const auto path = folder / "note.TXT";
     test::WriteBytes(path, test::ToBytes("AB"));
     Engine engine;
@@ -83,7 +83,7 @@ TEST(ContainerLayout, FixedCheckBlockGivesTheLayoutFieldByField) {
 }
 
 TEST(ContainerLayout, OneByteFileHoldsTheStoredFormOfFiveBytes) {
-    test::ScratchFolder folder;
+    test::TempFolder folder;
     const auto path = folder / "one";
     test::WriteBytes(path, {0x7f});
     Engine engine;

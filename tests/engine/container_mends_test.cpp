@@ -21,6 +21,15 @@
 namespace crds {
 namespace {
 
+test::ChildLimits ChildWithin10s(bool asNobody,
+                                 std::optional<std::uint64_t> addressSpace = std::nullopt) {
+    test::ChildLimits limits;
+    limits.asNobody = asNobody;
+    limits.addressSpace = addressSpace;
+    limits.timeout = std::chrono::seconds(10);
+    return limits;
+}
+
 namespace fs = std::filesystem;
 using test::Bytes;
 using test::FileEvent;
@@ -57,7 +66,7 @@ std::vector<FileEvent::Kind> WriteSequence(const test::RecordingFileLayer& files
 
 class MendsTest : public ::testing::Test {
 protected:
-    test::ScratchFolder folder;
+    test::TempFolder folder;
     Engine engine;
     std::shared_ptr<test::RecordingFileLayer> files = std::make_shared<test::RecordingFileLayer>();
 
@@ -177,29 +186,27 @@ TEST_F(MendsTest, FifoIsRefusedAtOnceAsSourceAndAsDestination) {
     const auto source = Write("source.txt", test::TextBytes(3000, 3));
     // In a child with a time limit, so a blocking open fails the test instead of
     // hanging it. No process ever opens the other end.
-    const auto outcome = test::RunInChild(
-        [&] {
-            Engine child;
-            std::string text;
-            child.CryptFile(fifo, fifo, kKeyA, kKeyB);
-            text += test::Outcome(child) + "\n";
-            child.CryptFile(source, fifo, kKeyA, kKeyB);
-            text += test::Outcome(child) + "\n";
-            text += std::to_string(child.DetectFormat(fifo)) + "\n";
-            for (const bool write : {false, true}) {
-                try {
-                    if (write)
-                        RealFileLayer()->OpenWrite(fifo);
-                    else
-                        RealFileLayer()->OpenRead(fifo);
-                    text += "opened\n";
-                } catch (const std::exception& error) {
-                    text += std::string(error.what()) + "\n";
-                }
+    const auto outcome = test::RunInChildProcess(ChildWithin10s(false), [&] {
+        Engine child;
+        std::string text;
+        child.CryptFile(fifo, fifo, kKeyA, kKeyB);
+        text += test::Outcome(child) + "\n";
+        child.CryptFile(source, fifo, kKeyA, kKeyB);
+        text += test::Outcome(child) + "\n";
+        text += std::to_string(child.DetectFormat(fifo)) + "\n";
+        for (const bool write : {false, true}) {
+            try {
+                if (write)
+                    RealFileLayer()->OpenWrite(fifo);
+                else
+                    RealFileLayer()->OpenRead(fifo);
+                text += "opened\n";
+            } catch (const std::exception& error) {
+                text += std::string(error.what()) + "\n";
             }
-            return text;
-        },
-        test::ChildOptions{false, std::nullopt, std::chrono::seconds(10)});
+        }
+        return text;
+    });
     ASSERT_TRUE(outcome.has_value()) << "blocked or failed";
     const std::string refused = "Not a regular file (FIFO): " + fifo.string();
     EXPECT_EQ(*outcome, "12|File error: " + refused + " (Error 12)\n" + "12|File error: " +
@@ -255,19 +262,17 @@ TEST_F(MendsTest, PermissionDeniedIsReportedWithThePath) {
     fs::permissions(readOnly, fs::perms::owner_read);
     fs::permissions(area, fs::perms::owner_read | fs::perms::owner_exec);  // no new files
 
-    const auto outcome = test::RunInChild(
-        [&] {
-            Engine child;
-            std::string text;
-            child.CryptFile(unreadable, unreadable, kKeyA, kKeyB);
-            text += test::Outcome(child) + "\n";
-            child.CryptFile(readOnly, readOnly, kKeyA, kKeyB);
-            text += test::Outcome(child) + "\n";
-            child.CryptFile(readOnly, area / "new.txt", kKeyA, kKeyB);
-            text += test::Outcome(child) + "\n";
-            return text;
-        },
-        test::ChildOptions{root, std::nullopt, std::chrono::seconds(10)});
+    const auto outcome = test::RunInChildProcess(ChildWithin10s(root), [&] {
+        Engine child;
+        std::string text;
+        child.CryptFile(unreadable, unreadable, kKeyA, kKeyB);
+        text += test::Outcome(child) + "\n";
+        child.CryptFile(readOnly, readOnly, kKeyA, kKeyB);
+        text += test::Outcome(child) + "\n";
+        child.CryptFile(readOnly, area / "new.txt", kKeyA, kKeyB);
+        text += test::Outcome(child) + "\n";
+        return text;
+    });
     fs::permissions(area, fs::perms::owner_all);
     fs::permissions(unreadable, fs::perms::owner_all);
     fs::permissions(readOnly, fs::perms::owner_all);
@@ -308,13 +313,12 @@ TEST_F(MendsTest, FileThatDoesNotFitInMemoryIsOutOfMemoryNotACrash) {
     const auto path = folder / "big.bin";
     test::WriteBytes(path, test::ToBytes("start"));
     fs::resize_file(path, std::uint64_t{1} << 30);  // sparse: 1 GiB that the disk never holds
-    const auto outcome = test::RunInChild(
-        [&] {
+    const auto outcome =
+        test::RunInChildProcess(ChildWithin10s(false, std::uint64_t{512} << 20), [&] {
             Engine child;
             child.CryptFile(path, path, kKeyA, kKeyB);
             return test::Outcome(child);
-        },
-        test::ChildOptions{false, rlim_t{512} << 20, std::chrono::seconds(10)});
+        });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(*outcome, "12|File error: Out of memory: " + path.string() + " (Error 12)");
     EXPECT_EQ(fs::file_size(path), std::uint64_t{1} << 30);

@@ -55,7 +55,7 @@ Bytes He3Of(Bytes content) {
 
 class ContainerTest : public ::testing::Test {
 protected:
-    test::ScratchFolder folder;
+    test::TempFolder folder;
     Engine engine;
 
     fs::path Write(const std::string& name, const Bytes& bytes) {

@@ -15,6 +15,7 @@
 
 #include "engine/he3.h"
 #include "engine/runtime_error.h"
+#include "fuzz/checks/he3_reference_decoder.h"
 #include "support/he3_blocks.h"
 
 namespace crds {
@@ -23,14 +24,8 @@ namespace {
 using testing::Bytes;
 using testing::RawCodedBlock;
 
-struct Outcome {
-    std::optional<ErrorNumber> error;  // set when the decoder raised
-    Bytes bytes;                       // the array afterwards
-    std::int16_t status = 0;
-    std::vector<std::int16_t> progress;  // the value stored at each checkpoint
-
-    bool operator==(const Outcome&) const = default;
-};
+// The bit-by-bit decoder that the fuzzers hold the engine to.
+using Outcome = fuzz::He3Outcome;
 
 std::string Describe(const Outcome& o) {
     std::string s = o.error ? "error " + std::to_string(static_cast<std::int32_t>(*o.error))
@@ -38,138 +33,6 @@ std::string Describe(const Outcome& o) {
     return s + ", " + std::to_string(o.bytes.size()) + " bytes, " +
            std::to_string(o.progress.size()) + " checkpoints";
 }
-
-// The decoder as the block rules read, one bit at a time, with every index checked.
-class ReferenceDecoder {
-public:
-    Outcome Run(const Bytes& input) {
-        Outcome o;
-        o.bytes = input;
-        try {
-            o.bytes = Decode(input, o);
-        } catch (const RuntimeError& e) {
-            o.error = e.number();
-            o.bytes = input;
-        }
-        return o;
-    }
-
-private:
-    struct Node {
-        int one = -1, zero = -1, value = -1;
-    };
-
-    [[noreturn]] static void Subscript() { RaiseSubscriptOutOfRange(); }
-
-    static std::uint8_t At(const Bytes& b, std::size_t i) {
-        if (i >= b.size())
-            Subscript();
-        return b[i];
-    }
-
-    void Checkpoint(double progress, Outcome& o) {
-        const auto value = static_cast<std::int16_t>(std::nearbyint(progress));
-        if (value != progress_)
-            progress_ = value;
-        o.progress.push_back(progress_);
-    }
-
-    Bytes Decode(const Bytes& b, Outcome& o) {
-        const std::size_t length = b.size();
-        if (length < 4 || b[0] != 0x48 || b[1] != 0x45 || b[3] != 0x0D ||
-            (b[2] != 0x30 && b[2] != 0x33)) {
-            throw RuntimeError(ErrorNumber::He3Identification, "", "HuffmanDecode()");
-        }
-        if (b[2] == 0x30)
-            return Bytes(b.begin() + 4, b.end());
-        const std::uint8_t check = At(b, 4);
-        std::int32_t n = 0;
-        for (int i = 0; i < 4; ++i)
-            n = static_cast<std::int32_t>(static_cast<std::uint32_t>(n) |
-                                          std::uint32_t{At(b, 5 + static_cast<std::size_t>(i))}
-                                              << (8 * i));
-        if (n == 0)
-            return b;
-        if (n < 0)
-            Subscript();
-        const auto k = static_cast<std::int16_t>(At(b, 9) | At(b, 10) << 8);
-        if (k < 2 || k > 256)
-            Subscript();
-        std::array<int, 256> lengths{};
-        std::size_t pos = 11;
-        for (int j = 0; j < k; ++j) {
-            const int value = At(b, pos++);
-            const int len = At(b, pos++);
-            if (len == 0)
-                Subscript();
-            lengths[static_cast<std::size_t>(value)] = len;
-        }
-        std::array<std::vector<int>, 256> codes;
-        int current = At(b, pos++);
-        int bitPos = 0;
-        for (int v = 0; v < 256; ++v) {
-            for (int j = 0; j < lengths[static_cast<std::size_t>(v)]; ++j) {
-                codes[static_cast<std::size_t>(v)].push_back((current >> bitPos) & 1);
-                if (++bitPos == 8) {
-                    current = At(b, pos++);
-                    bitPos = 0;
-                }
-            }
-        }
-        if (bitPos == 0)
-            --pos;
-
-        std::vector<Node> nodes(1);
-        for (int v = 0; v < 256; ++v) {
-            if (lengths[static_cast<std::size_t>(v)] == 0)
-                continue;
-            std::size_t node = 0;
-            for (const int bit : codes[static_cast<std::size_t>(v)]) {
-                int link = bit != 0 ? nodes[node].one : nodes[node].zero;
-                if (link < 0) {
-                    if (nodes.size() == 512)
-                        Subscript();
-                    link = static_cast<int>(nodes.size());
-                    (bit != 0 ? nodes[node].one : nodes[node].zero) = link;
-                    nodes.emplace_back();
-                }
-                node = static_cast<std::size_t>(link);
-            }
-            nodes[node].value = v;
-        }
-
-        Bytes out;
-        std::size_t node = 0;
-        for (std::size_t p = pos; p < length; ++p) {
-            for (int bit = 0; bit < 8; ++bit) {
-                const int child = ((b[p] >> bit) & 1) != 0 ? nodes[node].one : nodes[node].zero;
-                if (child < 0)
-                    Subscript();
-                node = static_cast<std::size_t>(child);
-                if (nodes[node].value >= 0) {
-                    out.push_back(static_cast<std::uint8_t>(nodes[node].value));
-                    if (out.size() == static_cast<std::size_t>(n))
-                        goto decoded;
-                    node = 0;
-                }
-            }
-            if ((p + 1) % 10000 == 0)
-                Checkpoint(50.0 * static_cast<double>(p + 1) / static_cast<double>(length) + 45, o);
-        }
-    decoded:
-        std::uint8_t sum = 0;
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            if (i % 10000 == 0)
-                Checkpoint(50.0 * static_cast<double>(i) / static_cast<double>(out.size()) + 50, o);
-            sum ^= out[i];
-        }
-        if (sum != check)
-            o.status = 5;
-        return out;
-    }
-
-    std::int16_t progress_ = -1;
-};
 
 Outcome RunEngine(const Bytes& input) {
     Outcome o;
@@ -196,7 +59,7 @@ Outcome RunEngine(const Bytes& input) {
 }
 
 void ExpectSameAsReference(const Bytes& block) {
-    const Outcome expected = ReferenceDecoder().Run(block);
+    const Outcome expected = fuzz::He3ReferenceDecoder().Run(block);
     const Outcome actual = RunEngine(block);
     ASSERT_TRUE(actual == expected)
         << "engine: " << Describe(actual) << "\nreference: " << Describe(expected);

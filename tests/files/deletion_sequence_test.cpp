@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
+#include "common/temp_folder.h"
 #include "engine/codepage.h"
 #include "engine/container_format.h"
 #include "engine/engine.h"
@@ -18,8 +20,6 @@
 #include "files/deletion/listed_path.h"
 #include "files/deletion/run_summary.h"
 #include "files/deletion/scrambled_name.h"
-#include "files/support/temp_folder.h"
-#include "files/support/unprivileged.h"
 
 namespace crds {
 namespace {

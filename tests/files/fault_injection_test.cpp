@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
+#include "common/temp_folder.h"
 #include "engine/codepage.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
@@ -34,8 +36,6 @@
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/run_summary.h"
 #include "files/deletion/scrambled_name.h"
-#include "files/support/child_process.h"
-#include "files/support/temp_folder.h"
 #include "files/support/tree_snapshot.h"
 #include "files/walk/collect_tree_files.h"
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "common/child_process.h"
+#include "common/temp_folder.h"
 #include "engine/runtime_error.h"
-#include "support/temp_folder.h"
-#include "support/unprivileged.h"
 
 namespace crds::platform {
 namespace {

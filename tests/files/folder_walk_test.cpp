@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/child_process.h"
+#include "common/temp_folder.h"
 #include "files/walk/collect_subfolders.h"
 #include "files/walk/collect_tree_files.h"
 #include "files/walk/list_folder_files.h"
-#include "support/temp_folder.h"
-#include "support/unprivileged.h"
 
 namespace crds {
 namespace {

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "engine/engine.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/listed_path.h"
 #include "files/deletion/scrambled_name.h"
-#include "files/support/temp_folder.h"
 #include "files/support/tree_snapshot.h"
 #include "files/walk/collect_tree_files.h"
 

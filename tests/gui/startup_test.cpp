@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "files/support/unprivileged.h"
+#include "common/child_process.h"
 #include "gui/splash/splash.h"
 #include "gui/window/app_texts.h"
 #include "gui/window/apply_skin.h"

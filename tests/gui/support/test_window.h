@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "files/support/temp_folder.h"
+#include "common/temp_folder.h"
 #include "gui/window/form1.h"
 #include "gui/window/settings_store.h"
 

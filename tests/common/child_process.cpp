@@ -1,9 +1,4 @@
-#pragma once
-// Runs an action in a child process, for faults that must not reach the test itself:
-// a lower user ("nobody", for permission checks that root would pass), a file size
-// limit (RLIMIT_FSIZE with SIGXFSZ ignored, so a write that passes it fails with EFBIG
-// half way instead of killing the process). The child's text comes back through a pipe;
-// a child that fails to set up, crashes or overruns its time gives nullopt.
+#include "common/child_process.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -11,24 +6,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
+#include <system_error>
 
 namespace crds::test {
 
-inline constexpr uid_t kNobody = 65534;
+namespace {
 
-struct ChildLimits {
-    bool asNobody = false;                     // needs root; drops to "nobody" first
-    std::optional<std::uint64_t> maxFileSize;  // RLIMIT_FSIZE in bytes
-    std::chrono::seconds timeout{20};
-};
+bool SetLimit(int resource, std::uint64_t value) {
+    const rlimit limit{value, value};
+    return ::setrlimit(resource, &limit) == 0;
+}
 
-inline std::optional<std::string> RunInChildProcess(const ChildLimits& limits,
-                                                    const std::function<std::string()>& action) {
+}  // namespace
+
+std::optional<std::string> RunInChildProcess(const ChildLimits& limits,
+                                             const std::function<std::string()>& action) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return std::nullopt;
@@ -41,10 +33,11 @@ inline std::optional<std::string> RunInChildProcess(const ChildLimits& limits,
             ::_exit(3);
         if (limits.maxFileSize) {
             ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{*limits.maxFileSize, *limits.maxFileSize};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            if (!SetLimit(RLIMIT_FSIZE, *limits.maxFileSize))
                 ::_exit(3);
         }
+        if (limits.addressSpace && !SetLimit(RLIMIT_AS, *limits.addressSpace))
+            ::_exit(3);
         const std::string text = action();
         for (std::size_t done = 0; done < text.size();) {
             const ssize_t n = ::write(pipeFds[1], text.data() + done, text.size() - done);
@@ -79,11 +72,26 @@ inline std::optional<std::string> RunInChildProcess(const ChildLimits& limits,
     if (timedOut)
         ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
-    if (timedOut)
-        return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return text;
+}
+
+std::optional<std::string> RunUnprivileged(const std::filesystem::path& folder,
+                                           const std::function<std::string()>& action) {
+    if (::geteuid() != 0)
+        return action();
+    std::error_code ec;
+    if (::lchown(folder.c_str(), kNobody, kNobody) != 0)
+        return std::nullopt;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (::lchown(it->path().c_str(), kNobody, kNobody) != 0)
+            return std::nullopt;
+    }
+    ChildLimits limits;
+    limits.asNobody = true;
+    return RunInChildProcess(limits, action);
 }
 
 }  // namespace crds::test
