@@ -16,6 +16,7 @@
 
 #include "engine/engine.h"
 #include "engine/keys.h"
+#include "support/child_process.h"
 #include "support/container_fixture.h"
 
 namespace crds {
