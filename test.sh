@@ -26,3 +26,7 @@ scripts/check_format.sh
 # (build-asan), then each fuzzer for a short bounded time from its seeds (build-fuzz).
 scripts/test_sanitized.sh
 scripts/run_fuzzers.sh 25
+
+# The Windows layer: crds-cli and the Qt-free libraries cross-built with MinGW-w64
+# (build-mingw), their tests run under Wine in a throwaway prefix.
+scripts/test_windows.sh

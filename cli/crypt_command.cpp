@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/progress_line.h"
 #include "engine/codepage.h"
@@ -49,9 +50,9 @@ std::uintmax_t SizeOf(const fs::path& path) {
 }
 
 int RunCrypt(const CryptOptions& options) {
-    const fs::path source(options.source);
+    const fs::path source = ArgumentPath(options.source);
     const fs::path destination =
-        options.destination.empty() ? source : fs::path(options.destination);
+        options.destination.empty() ? source : ArgumentPath(options.destination);
 
     ProgressLine progress("crds-cli: " + source.filename().string(),
                           StderrIsTerminal() && SizeOf(source) > kProgressThreshold);

@@ -13,14 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/progress_line.h"
 #include "engine/engine.h"
+#include "engine/file_io.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/run_summary.h"
 #include "files/platform/file_services.h"
 #include "files/platform/path_text.h"
 #include "files/walk/collect_tree_files.h"
+#include "files/walk/drive_root_repair.h"
 
 namespace crds::cli {
 
@@ -43,15 +46,18 @@ extern "C" void StopAfterThisFile(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
+// A folder itself, not a link to one (on Windows a junction too is a link).
 bool IsRealFolder(const fs::path& path) {
-    std::error_code error;
-    return fs::is_directory(fs::symlink_status(path, error));
+    return RealFileLayer()->Inspect(path).kind == EntryKind::Directory;
 }
 
-// "dir/" and "dir//" walk as "dir", so that the walk's paths have single separators.
+// "dir/" and "dir//" walk as "dir", so that the walk's paths have single separators. A
+// root keeps its separator ("/", "C:\": "C:" alone is a drive's current folder); the
+// walk's paths below it then have a doubled one, which the drive-root repair takes out.
 fs::path WithoutTrailingSeparators(const fs::path& path) {
     PathString text = path.native();
-    while (text.size() > 1 && text.back() == fs::path::preferred_separator)
+    const std::size_t root = path.root_name().native().size() + 1;
+    while (text.size() > root && text.back() == fs::path::preferred_separator)
         text.pop_back();
     return fs::path(std::move(text));
 }
@@ -66,7 +72,7 @@ bool CollectFiles(const DeleteOptions& options, std::vector<fs::path>& files, bo
                   << error.description() << '\n';
     };
     for (const auto& text : options.paths) {
-        const fs::path path(text);
+        const fs::path path = ArgumentPath(text);
         if (text.empty()) {
             std::cerr << "crds-cli: an empty PATH names no file\n";
             return false;
@@ -80,8 +86,9 @@ bool CollectFiles(const DeleteOptions& options, std::vector<fs::path>& files, bo
                       << " is a folder; use --recursive to delete the files in it\n";
             return false;
         }
-        WalkTreeFiles(WithoutTrailingSeparators(path), options.extension, walk,
-                      [&files](fs::path&& file) { files.push_back(std::move(file)); });
+        WalkTreeFiles(
+            WithoutTrailingSeparators(path), options.extension, walk,
+            [&files](fs::path&& file) { files.emplace_back(RepairDriveRoot(file.native())); });
     }
     return true;
 }

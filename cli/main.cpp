@@ -1,8 +1,11 @@
 // crds-cli: a thin command line over the engine, for scripting, testing and
 // measurement. The subcommands are in files of their own (see command_registry.h).
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "cli/command_line.h"
 #include "cli/command_registry.h"
 
 #ifndef CRDS_VERSION
@@ -22,8 +25,11 @@ int main(int argc, char** argv) {
 
     crds::cli::CommandResult result;
     crds::cli::SetUpCommands(app, result);
+    const crds::cli::Utf8Console console;
+    std::vector<std::string> arguments = crds::cli::Utf8Arguments(argc, argv);
+    std::reverse(arguments.begin(), arguments.end());  // the order CLI11 takes them in
     try {
-        app.parse(argc, argv);
+        app.parse(arguments);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);  // help and version are successes
         return code == 0 ? 0 : crds::cli::kUsageError;

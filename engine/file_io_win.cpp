@@ -1,7 +1,8 @@
 // The real file layer on Windows. The path is looked at first, so that a link
 // (symbolic link or junction), folder or device is refused without being opened; the
 // open itself uses FILE_FLAG_OPEN_REPARSE_POINT, so a link is never followed, and the
-// opened handle is checked again (a disk file, no reparse point, no folder).
+// opened handle is checked again (a disk file, no reparse point, no folder). Paths go
+// through LongPathForm, so that length is no limit.
 #ifdef _WIN32
 
 #ifndef NOMINMAX
@@ -17,6 +18,7 @@
 #include <system_error>
 
 #include "engine/file_io.h"
+#include "engine/long_path.h"
 #include "engine/runtime_error.h"
 
 namespace crds {
@@ -164,7 +166,7 @@ class WinFileLayer final : public FileLayer {
 public:
     EntryInfo Inspect(const fs::path& path) noexcept override {
         WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        if (!::GetFileAttributesExW(LongPathForm(path).c_str(), GetFileExInfoStandard, &data))
             return {};
         EntryInfo info;
         info.kind = KindOfAttributes(data.dwFileAttributes);
@@ -190,7 +192,7 @@ private:
         if (before.kind != EntryKind::Missing && before.kind != EntryKind::Regular)
             RaiseNotRegular(before.kind, path);
         const HANDLE handle =
-            ::CreateFileW(path.c_str(), access, share, nullptr, disposition,
+            ::CreateFileW(LongPathForm(path).c_str(), access, share, nullptr, disposition,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE)
             RaiseWin32(::GetLastError(), path);

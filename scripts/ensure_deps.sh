@@ -6,9 +6,12 @@ crds_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libssl-dev
 )
+# The Windows build and its run under Wine (scripts/test_windows.sh): MinGW-w64, Wine,
+# and the GoogleTest sources to build for Windows.
+crds_windows_packages=(g++-mingw-w64-x86-64-posix wine64 googletest)
 # Only for ./test.sh: clang with its libFuzzer and sanitizer runtimes for the fuzzers,
-# clang-format for the format check.
-crds_test_packages=(clang libclang-rt-14-dev clang-format)
+# clang-format for the format check, and the Windows packages.
+crds_test_packages=(clang libclang-rt-14-dev clang-format "${crds_windows_packages[@]}")
 
 crds_ensure_deps() {
   local missing=()

@@ -1,5 +1,6 @@
 // Windows file services: the system's own attribute, rename and listing calls. Links
 // (symbolic links and junctions) are handled as themselves, never as their targets.
+// Every path goes through LongPathForm, so that length is no limit.
 #ifdef _WIN32
 
 #ifndef NOMINMAX
@@ -14,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/long_path.h"
 #include "engine/runtime_error.h"
 #include "files/platform/file_services.h"
 
@@ -82,34 +84,35 @@ private:
 }  // namespace
 
 bool FileExists(const fs::path& path) noexcept {
-    return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return !path.empty() &&
+           ::GetFileAttributesW(LongPathForm(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void KillFile(const fs::path& path) noexcept {
     if (path.empty())
         return;
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(LongPathForm(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         // Only a link to a folder is removed (as the link); a real folder never is.
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-            ::RemoveDirectoryW(path.c_str());
+            ::RemoveDirectoryW(LongPathForm(path).c_str());
         return;
     }
-    ::DeleteFileW(path.c_str());
+    ::DeleteFileW(LongPathForm(path).c_str());
 }
 
 namespace detail {
 
 void RenameByLink(const fs::path& from, const fs::path& to) {
-    if (!::CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) {
+    if (!::CreateHardLinkW(LongPathForm(to).c_str(), LongPathForm(from).c_str(), nullptr)) {
         const DWORD err = ::GetLastError();
         RaiseError(err, err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? to : from);
     }
-    if (!::DeleteFileW(from.c_str())) {
+    if (!::DeleteFileW(LongPathForm(from).c_str())) {
         const DWORD err = ::GetLastError();
-        ::DeleteFileW(to.c_str());  // undo: the file keeps its old name only
+        ::DeleteFileW(LongPathForm(to).c_str());  // undo: the file keeps its old name only
         RaiseError(err, from);
     }
 }
@@ -119,14 +122,14 @@ void RenameByLink(const fs::path& from, const fs::path& to) {
 void RenameNoReplace(const fs::path& from, const fs::path& to) {
     // Without MOVEFILE_REPLACE_EXISTING the system refuses to replace anything, in one
     // step; a symbolic link is moved as the link.
-    if (!::MoveFileExW(from.c_str(), to.c_str(), 0)) {
+    if (!::MoveFileExW(LongPathForm(from).c_str(), LongPathForm(to).c_str(), 0)) {
         const DWORD err = ::GetLastError();
         RaiseError(err, err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? to : from);
     }
 }
 
 std::uint32_t GetAttributes(const fs::path& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(LongPathForm(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         RaiseError(::GetLastError(), path);
     return attributes & kAttributeMask;
@@ -134,7 +137,8 @@ std::uint32_t GetAttributes(const fs::path& path) {
 
 void SetAttributes(const fs::path& path, std::uint32_t attributes) {
     const DWORD value = attributes & (kReadOnly | kHidden | kSystem | kArchive);
-    if (!::SetFileAttributesW(path.c_str(), value == 0 ? FILE_ATTRIBUTE_NORMAL : value)) {
+    if (!::SetFileAttributesW(LongPathForm(path).c_str(),
+                              value == 0 ? FILE_ATTRIBUTE_NORMAL : value)) {
         RaiseError(::GetLastError(), path);
     }
 }
@@ -143,7 +147,7 @@ std::vector<DirEntry> ListDirectory(const fs::path& folder) {
     std::vector<DirEntry> entries;
     WIN32_FIND_DATAW data{};
     const fs::path pattern = folder / L"*";
-    const FindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+    const FindHandle find(::FindFirstFileExW(LongPathForm(pattern).c_str(), FindExInfoBasic, &data,
                                              FindExSearchNameMatch, nullptr,
                                              FIND_FIRST_EX_LARGE_FETCH));
     if (find.get() == INVALID_HANDLE_VALUE) {
@@ -196,9 +200,10 @@ fs::path ProgramFolder() {
 }
 
 void SyncFolder(const fs::path& folder) noexcept {
-    const HANDLE handle = ::CreateFileW(
-        folder.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(LongPathForm(folder).c_str(), GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return;
     ::FlushFileBuffers(handle);

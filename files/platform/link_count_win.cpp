@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 
+#include "engine/long_path.h"
 #include "files/platform/link_count.h"
 
 namespace crds {
@@ -16,8 +17,8 @@ std::uint64_t LinkCount(const std::filesystem::path& path) noexcept {
     // Opened for no access at all and without following a reparse point: the entry
     // itself is looked at, nothing is read and no link is followed.
     const HANDLE handle = ::CreateFileW(
-        path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return 0;
     BY_HANDLE_FILE_INFORMATION info{};

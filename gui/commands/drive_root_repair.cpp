@@ -1,15 +1,12 @@
 #include "gui/commands/drive_root_repair.h"
 
+#include "files/walk/drive_root_repair.h"
+#include "gui/window/path_qstring.h"
+
 namespace crds {
 
 QString RepairDriveRoot(QString path) {
-#ifdef _WIN32
-    path.replace(QStringLiteral(":\\\\"), QStringLiteral(":\\"), Qt::CaseSensitive);
-#else
-    if (path.startsWith(QLatin1String("//")))
-        path.remove(0, 1);
-#endif
-    return path;
+    return PathToQString(RepairDriveRoot(QStringToPath(path).native()));
 }
 
 }  // namespace crds

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with everything in it
-// (permissions restored first, so a test that locked a subfolder still cleans up).
+// (permissions restored first, so a test that locked a subfolder still cleans up; on
+// Windows read-only attributes cleared, and links removed without going through them).
 
 #include <filesystem>
 #include <string>

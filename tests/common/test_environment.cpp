@@ -4,10 +4,19 @@
 
 namespace {
 
+void SetDefault(const char* name, const char* value) {
+#ifdef _WIN32
+    if (std::getenv(name) == nullptr)
+        _putenv_s(name, value);
+#else
+    setenv(name, value, 0);
+#endif
+}
+
 struct TestEnvironment {
     TestEnvironment() {
-        setenv("CRDS_BIN_DIR", CRDS_TEST_BIN_DIR, 0);
-        setenv("CRDS_SOURCE_DIR", CRDS_TEST_SOURCE_DIR, 0);
+        SetDefault("CRDS_BIN_DIR", CRDS_TEST_BIN_DIR);
+        SetDefault("CRDS_SOURCE_DIR", CRDS_TEST_SOURCE_DIR);
     }
 };
 

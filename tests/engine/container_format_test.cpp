@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "engine/codepage.h"
 #include "engine/engine.h"
@@ -186,8 +188,12 @@ TEST(ExtensionOf, TakesEverythingAfterTheLastDotLowerCased) {
         {"/tmp/a/b.c.", u""},
         {"/tmp/B.\xc3\x84\xc3\x96\xc5\xa0", u"\u00e4\u00f6\u0161"},  // ÄÖŠ -> äöš
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Engine::ExtensionOf(c.path), c.extension) << c.path;
+    for (const auto& c : cases) {
+        // From UTF-8 on every platform (a plain char string is the ANSI code page on Windows).
+        const std::string_view text = c.path;
+        const std::filesystem::path path(std::u8string(text.begin(), text.end()));
+        EXPECT_EQ(Engine::ExtensionOf(path), c.extension) << c.path;
+    }
 }
 
 TEST(SetStatusMessage, EveryCodeHasItsText) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "common/child_process.h"
 #include "engine/engine.h"
 #include "engine/keys.h"
 #include "support/container_fixture.h"

@@ -1,29 +1,22 @@
 #pragma once
-// Helpers for the container tests: a temporary folder, whole-file reads and writes, a
-// file layer that records what the engine does to files and can fail on purpose, and
-// a way to run an action in a child process (with a time limit, optionally as an
-// unprivileged user or under a memory limit).
+// Helpers for the container tests: a temporary folder, whole-file reads and writes, and
+// a file layer that records what the engine does to files and can fail on purpose.
+// Portable: the Windows build uses them too (child processes: common/child_process.h).
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <unistd.h>  // getpid, which MinGW has too
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
-#include "common/child_process.h"
 #include "common/temp_folder.h"
 #include "engine/engine.h"
 #include "engine/runtime_error.h"
