@@ -55,6 +55,10 @@ public:
     std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
         return std::make_unique<File>(written, real_->OpenWrite(path));
     }
+    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
+                                         const fs::path& name) override {
+        return std::make_unique<File>(written, real_->OpenUpdate(folder, name));
+    }
 
 private:
     struct File final : OpenFile {
@@ -71,6 +75,7 @@ private:
         void Flush() override { real_->Flush(); }
         void Truncate(std::uint64_t length) override { real_->Truncate(length); }
         void Close() override { real_->Close(); }
+        NativeFile Native() override { return real_->Native(); }
         std::string& sink_;
         std::unique_ptr<OpenFile> real_;
     };

@@ -1,0 +1,59 @@
+#pragma once
+// What the deletion sequence does to one name inside a folder it holds open: look at
+// it, rename it without replacing anything, make it readable and writable by its owner,
+// remove it. The name is looked up in that folder alone, so a folder on the way that
+// was moved or replaced by a link since the folder was opened changes nothing.
+// Failures raise crds::RuntimeError with a description naming the path.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "engine/file_io.h"
+#include "engine/folder_handle.h"
+
+namespace crds::platform {
+
+// Which file object a name leads to: two names lead to the same file when these match.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t object = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+enum class EntryKindAt { File, Folder, Symlink, Other };
+
+struct EntryState {
+    EntryKindAt kind = EntryKindAt::Other;
+    FileIdentity identity;
+    std::uint64_t links = 0;  // hard links (names) of the file
+};
+
+// What stands under `name` in `folder`, never following a link; nothing when the name
+// is free or cannot be looked at. Never throws.
+std::optional<EntryState> LookAt(const FolderHandle& folder,
+                                 const std::filesystem::path& name) noexcept;
+
+// The same for a file already open; nothing without a system handle. Never throws.
+std::optional<EntryState> LookAtOpen(NativeFile file) noexcept;
+
+// Renames `from` to `to` in the folder; never replaces anything ("File already exists"
+// naming `to` when it is taken). A symbolic link is renamed as a link.
+void RenameInFolder(const FolderHandle& folder, const std::filesystem::path& from,
+                    const std::filesystem::path& to);
+
+// Adds read and write for the owner to the file `name`, and nothing else; a link is
+// left alone. Errors ignored: the rewrite then says what it could not do.
+void AddOwnerReadWrite(const FolderHandle& folder, const std::filesystem::path& name) noexcept;
+
+// The archive-only attribute on the file `name` (on POSIX: writable by its owner).
+// Raises "File not found" when nothing has the name.
+void SetArchiveAt(const FolderHandle& folder, const std::filesystem::path& name);
+
+// Removes the name (a link as itself, never a folder); errors ignored.
+void RemoveAt(const FolderHandle& folder, const std::filesystem::path& name) noexcept;
+
+// Makes a rename or removal in the folder reach the disk; errors ignored.
+void SyncFolder(const FolderHandle& folder) noexcept;
+
+}  // namespace crds::platform
