@@ -1,29 +1,32 @@
 // crds-cli delete [--yes] [--recursive] [--ext EXT] PATH...: the window's deletion run
 // on the command line, through the same per-file sequence. Exit code 0 only when every
 // file was overwritten and deleted, 1 when some were not (each named on stderr), 2 for
-// bad arguments, a refused run included.
+// bad arguments, a refused run included. With --recursive every file under a folder is
+// taken, as `rm -r` takes them, inside folders held open from the walk to the delete.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/progress_line.h"
+#include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/run_summary.h"
 #include "files/platform/file_services.h"
 #include "files/platform/path_text.h"
-#include "files/walk/collect_tree_files.h"
-#include "files/walk/drive_root_repair.h"
+#include "files/platform/shown_text.h"
+#include "files/walk/open_tree_walk.h"
 
 namespace crds::cli {
 
@@ -38,12 +41,21 @@ struct DeleteOptions {
     std::vector<std::string> paths;
 };
 
-// Ctrl-C ends the run after the file at hand: a file is never left half done.
-volatile std::sig_atomic_t interrupted = 0;
+// "--ext .txt" means what "--ext txt" does.
+std::string ExtensionWithoutDot(std::string extension) {
+    while (!extension.empty() && extension.front() == '.')
+        extension.erase(extension.begin());
+    return extension.empty() ? "*" : extension;
+}
 
-extern "C" void StopAfterThisFile(int) {
-    interrupted = 1;
-    std::signal(SIGINT, SIG_DFL);
+// Every folder of a tree stays open from the walk to the delete: allow as many open
+// descriptors as the system lets this process have.
+void RaiseOpenFileLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        (void)::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 // A folder itself, not a link to one (on Windows a junction too is a link).
@@ -62,15 +74,17 @@ fs::path WithoutTrailingSeparators(const fs::path& path) {
     return fs::path(std::move(text));
 }
 
-// The files to delete, in the order given, folders expanded by the tree walk. False
-// (with the reason on stderr) for an argument that cannot be used.
-bool CollectFiles(const DeleteOptions& options, std::vector<fs::path>& files, bool& walkFailed) {
-    TreeWalk walk;
-    walk.onError = [&walkFailed](const fs::path& folder, const RuntimeError& error) {
+// The files to delete, in the order given, folders expanded by the walk (a file given
+// by its path has no folder yet: its folder is opened when its turn comes). False (with
+// the reason on stderr) for an argument that cannot be used.
+bool CollectFiles(const DeleteOptions& options, std::vector<FileInFolder>& files,
+                  bool& walkFailed) {
+    const FolderError onError = [&walkFailed](const fs::path& folder, const RuntimeError& error) {
         walkFailed = true;
-        std::cerr << "crds-cli: cannot read the folder " << PathUtf8(folder) << ": "
-                  << error.description() << '\n';
+        std::cerr << "crds-cli: cannot read the folder " << ShownPath(folder) << ": "
+                  << ShownText(error.description()) << '\n';
     };
+    const std::string extension = ExtensionWithoutDot(options.extension);
     for (const auto& text : options.paths) {
         const fs::path path = ArgumentPath(text);
         if (text.empty()) {
@@ -78,17 +92,17 @@ bool CollectFiles(const DeleteOptions& options, std::vector<fs::path>& files, bo
             return false;
         }
         if (!IsRealFolder(path)) {
-            files.push_back(path);
+            files.push_back(FileInFolder{nullptr, {}, path});
             continue;
         }
         if (!options.recursive) {
-            std::cerr << "crds-cli: " << text
+            std::cerr << "crds-cli: " << ShownText(text)
                       << " is a folder; use --recursive to delete the files in it\n";
             return false;
         }
-        WalkTreeFiles(
-            WithoutTrailingSeparators(path), options.extension, walk,
-            [&files](fs::path&& file) { files.emplace_back(RepairDriveRoot(file.native())); });
+        RaiseOpenFileLimit();
+        WalkOpenTree(WithoutTrailingSeparators(path), extension, onError,
+                     [&files](FileInFolder&& file) { files.push_back(std::move(file)); });
     }
     return true;
 }
@@ -104,14 +118,14 @@ bool Confirmed(std::size_t count) {
 
 // Why a file was not destroyed, in a line of its own.
 std::string Shortfall(const FileOutcome& outcome) {
-    std::string line = PathUtf8(outcome.listed) + ": ";
+    std::string line = ShownPath(outcome.listed) + ": ";
     if (!outcome.deleted) {
         line += "not deleted";
         if (outcome.renamed)
-            line += "; it is left under the name " + PathUtf8(outcome.scrambled);
+            line += "; it is left under the name " + ShownPath(outcome.scrambled);
         // The first failure says why; what followed from it adds nothing.
         if (!outcome.errors.empty())
-            line += " (" + outcome.errors.front().description + ")";
+            line += " (" + ShownText(outcome.errors.front().description) + ")";
         if (outcome.renamed && outcome.rewrite == RewriteResult::Overwritten)
             line += "; its content was overwritten";
         return line;
@@ -125,22 +139,63 @@ std::string Shortfall(const FileOutcome& outcome) {
             line += " (other hard links still show its content, which was left as it was)";
             break;
         default:
-            line += " (" + outcome.message + ")";
+            line += " (" + ShownText(outcome.message) + ")";
             break;
     }
     return line;
 }
 
-int RunDelete(const DeleteOptions& options) {
-    std::vector<fs::path> files;
+// One file's whole sequence, step by step, so that what a third signal would leave
+// behind is known at every moment.
+FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, StopSignals& signals) {
+    const std::string name = ShownPath(item.path);
+    signals.SetFile(name, "was not changed");
+    std::optional<FileDeletion> file;
+    if (item.folder)
+        file.emplace(engine, item);
+    else
+        file.emplace(engine, item.path);
+    const auto step = [](auto&& action) {
+        try {
+            action();
+        } catch (const RuntimeError&) {
+            // recorded in the outcome; the next step runs
+        }
+    };
+    step([&] { file->ScrambleName(); });
+    step([&] { file->Rename(); });
+    if (file->outcome().renamed) {
+        signals.SetFile(name, "is left under the name " + ShownPath(file->outcome().scrambled) +
+                                  ", not yet overwritten");
+    }
+    file->Rewrite();
+    if (file->outcome().renamed) {
+        signals.SetFile(name, "is left under the name " + ShownPath(file->outcome().scrambled) +
+                                  (file->outcome().Overwritten() ? ", overwritten"
+                                                                 : ", not overwritten"));
+    }
+    step([&] { file->SetArchive(); });
+    file->Delete();
+    signals.SetFile({}, {});
+    return file->TakeOutcome();
+}
+
+int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trailing) {
+    DeleteOptions given = options;
+    given.paths.insert(given.paths.end(), trailing.begin(), trailing.end());
+    if (given.paths.empty()) {
+        std::cerr << "crds-cli: delete needs at least one PATH\n";
+        return kUsageError;
+    }
+    std::vector<FileInFolder> files;
     bool walkFailed = false;
-    if (!CollectFiles(options, files, walkFailed))
+    if (!CollectFiles(given, files, walkFailed))
         return kUsageError;
     if (files.empty()) {
         std::cout << "No files to delete.\n";
         return walkFailed ? 1 : 0;
     }
-    if (!options.yes) {
+    if (!given.yes) {
         if (::isatty(STDIN_FILENO) != 1) {
             std::cerr << "crds-cli: refusing to delete without --yes: stdin is not a terminal\n";
             return kUsageError;
@@ -163,18 +218,18 @@ int RunDelete(const DeleteOptions& options) {
             progress.Update(static_cast<int>(
                 (static_cast<double>(done) + engine.CryptProgress / 100.0) / count * 100.0));
         };
-        const auto previous = std::signal(SIGINT, StopAfterThisFile);
+        // A signal ends the run after the file at hand: a file is never left half done.
+        StopSignals signals(StopSignals::Mode::FinishFile);
         for (const auto& file : files) {
-            if (interrupted)
+            if (StopSignals::Count() != 0)
                 break;
-            const FileOutcome outcome = DeleteListedFile(engine, file);
+            const FileOutcome outcome = DeleteOne(engine, file, signals);
             summary.Add(outcome);
             if (!outcome.Destroyed())
                 shortfalls.push_back(Shortfall(outcome));
             ++done;
             progress.Update(static_cast<int>(static_cast<double>(done) / count * 100.0));
         }
-        std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
     }
 
     for (const auto& line : shortfalls)
@@ -206,11 +261,15 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
                                         "their subfolders (the folders themselves stay)");
     command
         ->add_option("--ext", options->extension,
-                     "With --recursive: only files with this extension (default: * for all)")
+                     "With --recursive: only files with this extension, with or without "
+                     "its dot (default: * for all)")
         ->needs(recursive);
-    command->add_option("PATH", options->paths, "The files (and with --recursive, folders)")
-        ->required();
-    command->callback([options, &result] { result.exitCode = RunDelete(*options); });
+    command->add_option("PATH", options->paths,
+                        "The files (and with --recursive, folders); after --, every "
+                        "argument is a path");
+    command->callback([options, &result] {
+        result.exitCode = RunDelete(*options, result.afterDoubleDash);
+    });
 }
 
 const CommandRegistration registration(30, SetUpDelete);

@@ -27,6 +27,16 @@ int main(int argc, char** argv) {
     crds::cli::SetUpCommands(app, result);
     const crds::cli::Utf8Console console;
     std::vector<std::string> arguments = crds::cli::Utf8Arguments(argc, argv);
+    // The parser ends a list of values at "--", so "delete --yes a -- b" would refuse b.
+    // For `delete`, "--" may stand anywhere before the paths it protects: what follows
+    // it is taken apart here, every argument a path.
+    if (!arguments.empty() && arguments.front() == "delete") {
+        const auto mark = std::find(arguments.begin(), arguments.end(), "--");
+        if (mark != arguments.end()) {
+            result.afterDoubleDash.assign(mark + 1, arguments.end());
+            arguments.erase(mark, arguments.end());
+        }
+    }
     std::reverse(arguments.begin(), arguments.end());  // the order CLI11 takes them in
     try {
         app.parse(arguments);

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "engine/file_io.h"
 #include "engine/folder_handle.h"
+#include "files/platform/file_services.h"
 
 namespace crds::platform {
 
@@ -52,6 +54,10 @@ void SetArchiveAt(const FolderHandle& folder, const std::filesystem::path& name)
 
 // Removes the name (a link as itself, never a folder); errors ignored.
 void RemoveAt(const FolderHandle& folder, const std::filesystem::path& name) noexcept;
+
+// The entries of the folder (no "." or ".."), with their types as ListDirectoryTypes
+// gives them, in byte order of the names. Raises RuntimeError when it cannot be read.
+std::vector<DirEntry> ListFolderAt(const FolderHandle& folder);
 
 // Makes a rename or removal in the folder reach the disk; errors ignored.
 void SyncFolder(const FolderHandle& folder) noexcept;

@@ -1,10 +1,12 @@
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -140,6 +142,60 @@ void SetArchiveAt(const FolderHandle& folder, const fs::path& name) {
 void RemoveAt(const FolderHandle& folder, const fs::path& name) noexcept {
     if (!name.empty())
         (void)::unlinkat(folder.native(), name.c_str(), 0);
+}
+
+std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {
+    // A descriptor of its own: the stream reads from its own position and closes it.
+    const int fd = ::openat(folder.native(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        RaiseAt(errno, folder.path());
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        RaiseAt(err, folder.path());
+    }
+    std::vector<DirEntry> entries;
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            err = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        EntryType type = EntryType::Other;
+        unsigned char kind = entry->d_type;
+        if (kind == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;  // gone since the listing
+            kind = S_ISREG(st.st_mode)   ? DT_REG
+                   : S_ISDIR(st.st_mode) ? DT_DIR
+                   : S_ISLNK(st.st_mode) ? DT_LNK
+                                         : DT_UNKNOWN;
+        }
+        if (kind == DT_REG)
+            type = EntryType::File;
+        else if (kind == DT_DIR)
+            type = EntryType::Directory;
+        else if (kind == DT_LNK)
+            type = EntryType::Symlink;
+        std::uint32_t attributes = name[0] == '.' ? std::uint32_t{kHidden} : 0u;
+        if (type == EntryType::Directory)
+            attributes |= kDirectory;
+        entries.push_back(DirEntry{fs::path(name), type, attributes});
+    }
+    ::closedir(dir);
+    if (err != 0)
+        RaiseAt(err, folder.path());
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        return a.name.native() < b.name.native();
+    });
+    return entries;
 }
 
 void SyncFolder(const FolderHandle& folder) noexcept {

@@ -80,6 +80,10 @@ void RemoveAt(const FolderHandle& folder, const fs::path& name) noexcept {
     KillFile(folder.PathOf(name));
 }
 
+std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {
+    return ListDirectoryTypes(folder.path());
+}
+
 void SyncFolder(const FolderHandle& folder) noexcept {
     SyncFolder(folder.path());
 }

@@ -167,8 +167,8 @@ TEST(CliDelete, FlushesTheFolderAfterRenameAndDelete) {
            ((asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
     const Result result =
         RunProgram({"strace", "-f", "-y", "-qq", "-e",
-                    "trace=renameat2,rename,link,"
-                    "unlink,fsync,fdatasync",
+                    "trace=renameat2,renameat,rename,link,linkat,"
+                    "unlink,unlinkat,fsync,fdatasync",
                     "-o", trace.string(), CliPath(), "delete", "--yes", file.string()},
                    scratch.path());
     ASSERT_EQ(result.code, 0) << result.err;
@@ -176,19 +176,23 @@ TEST(CliDelete, FlushesTheFolderAfterRenameAndDelete) {
     // The calls that matter, in order, as single letters: R rename, F folder flush,
     // D data flush, U unlink.
     const std::string folder = tree.path().string();
-    const std::string scrambled = (tree.path() / Utf16ToUtf8(ScrambledName(u"a.txt"))).string();
+    // The calls name the file inside its folder ("<folder>" is the folder's descriptor).
+    const std::string name = "\"" + Utf16ToUtf8(ScrambledName(u"a.txt")) + "\"";
+    const auto names = [&](const std::string& line) {
+        return line.find(name) != std::string::npos &&
+               line.find("<" + folder + ">") != std::string::npos;
+    };
     std::string order;
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
-        if (line.find("rename") != std::string::npos && line.find(scrambled) != std::string::npos)
+        if (line.find("rename") != std::string::npos && names(line))
             order += 'R';
         else if (line.find("fsync(") != std::string::npos &&
                  line.find("<" + folder + ">") != std::string::npos)
             order += 'F';
         else if (line.find("fdatasync(") != std::string::npos)
             order += 'D';
-        else if (line.find("unlink(") != std::string::npos &&
-                 line.find(scrambled) != std::string::npos)
+        else if (line.find("unlink") != std::string::npos && names(line))
             order += 'U';
     }
     // The content flushes belong to the engine; the folder flushes frame them.
