@@ -183,10 +183,6 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, StopSignals& sig
 int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trailing) {
     DeleteOptions given = options;
     given.paths.insert(given.paths.end(), trailing.begin(), trailing.end());
-    if (given.paths.empty()) {
-        std::cerr << "crds-cli: delete needs at least one PATH\n";
-        return kUsageError;
-    }
     std::vector<FileInFolder> files;
     bool walkFailed = false;
     if (!CollectFiles(given, files, walkFailed))
@@ -268,6 +264,8 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
                         "The files (and with --recursive, folders); after --, every "
                         "argument is a path");
     command->callback([options, &result] {
+        if (options->paths.empty() && result.afterDoubleDash.empty())
+            throw CLI::RequiredError("PATH");  // the usual usage message, exit code 2
         result.exitCode = RunDelete(*options, result.afterDoubleDash);
     });
 }

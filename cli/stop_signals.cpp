@@ -40,8 +40,15 @@ void Say(const std::string& text) {
 extern "C" void OnStopSignal(int signal) {
     const int count = received + 1;
     received = count;
-    if (finishFile == 0)
-        return;  // a crypt: the engine cancels at its next checkpoint
+    if (finishFile == 0) {
+        // A crypt: the engine cancels at its next checkpoint; a second signal ends the
+        // program the usual way (held back while the result is being written).
+        if (count >= 2) {
+            ::signal(signal, SIG_DFL);
+            ::raise(signal);
+        }
+        return;
+    }
     const Texts* now = published.load();
     if (count == 1) {
         if (now != nullptr)

@@ -7,8 +7,9 @@
 // there, naming the scrambled name the file is left under. Everything the handler
 // prints is prepared beforehand and written with write(2) alone.
 //
-// A crypt asks the engine to cancel; while the result is being written the signals are
-// held back (blocked) and arrive once the file is whole again.
+// A crypt asks the engine to cancel at the first signal, and ends the usual way at the
+// second; while the result is being written the signals are held back (blocked) and
+// arrive once the file is whole again.
 
 #include <string>
 
