@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,13 +42,15 @@ struct Result {
 
 // Runs a program with stdin from `input`, stdout and stderr kept in `scratch`.
 Result RunProgram(std::vector<std::string> args, const fs::path& scratch,
-                  const std::string& input = "/dev/null") {
+                  const std::string& input = "/dev/null", const fs::path& workingFolder = {}) {
     const std::string out = (scratch / "stdout").string(), err = (scratch / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
@@ -107,6 +110,93 @@ TEST(CliDelete, ExitCodes) {
             EXPECT_TRUE(entry.path().filename() == "sub" || entry.path().filename() == "a.txt" ||
                         entry.path().filename() == "b.md")
                 << entry.path();
+    }
+}
+
+TEST(CliDelete, RecursiveTakesEveryFileUnlessTheExtensionNarrowsThem) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;  // after "delete --yes -r"
+        std::vector<std::string> gone, kept;
+    };
+    const std::vector<std::string> all = {"f",          ".hid/h.txt", ".cache/c.TXT",
+                                          "~lock.txt",  "Why?/q.txt", "sub/n.md"};
+    const Case cases[] = {
+        {"every file", {"{dir}"}, all, {}},
+        {"extension with its dot",
+         {"--ext", ".txt", "{dir}"},
+         {".hid/h.txt", ".cache/c.TXT", "~lock.txt", "Why?/q.txt"},
+         {"f", "sub/n.md"}},
+        {"extension without its dot",
+         {"--ext", "txt", "{dir}"},
+         {".hid/h.txt", ".cache/c.TXT", "~lock.txt", "Why?/q.txt"},
+         {"f", "sub/n.md"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder tree, scratch;
+        for (const auto& name : all)
+            tree.file(fs::path("w") / name, "content of " + name);
+        std::vector<std::string> args{CliPath(), "delete", "--yes", "-r"};
+        for (const auto& arg : c.args)
+            args.push_back(arg == "{dir}" ? (tree.path() / "w").string() : arg);
+        const Result result = RunProgram(args, scratch.path());
+        EXPECT_EQ(result.code, 0) << result.err;
+        const std::string count = std::to_string(c.gone.size());
+        EXPECT_EQ(result.out,
+                  count + " of " + count + " files overwritten and deleted.\n");
+        for (const auto& name : c.gone)
+            EXPECT_FALSE(fs::exists(tree.path() / "w" / name)) << name;
+        for (const auto& name : c.kept)
+            EXPECT_EQ(ReadAll(tree.path() / "w" / name), "content of " + name) << name;
+    }
+}
+
+TEST(CliDelete, DoubleDashMayStandAnywhereBeforeThePathsItProtects) {
+    const std::vector<std::vector<std::string>> forms = {
+        {"--yes", "{a}", "--", "{b}", "-n"},
+        {"--yes", "--", "{a}", "{b}", "-n"},
+        {"{a}", "--yes", "--", "-n", "{b}"},
+    };
+    for (const auto& form : forms) {
+        const TempFolder tree, scratch;
+        const fs::path a = tree.file("a", "alpha"), b = tree.file("b", "beta");
+        tree.file("-n", "dash");
+        std::vector<std::string> args{CliPath(), "delete"};
+        for (const auto& arg : form)
+            args.push_back(arg == "{a}" ? a.string() : arg == "{b}" ? b.string() : arg);
+        // "-n" is a name in the run's folder.
+        const Result result = RunProgram(args, scratch.path(), "/dev/null", tree.path());
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.out, "3 of 3 files overwritten and deleted.\n");
+        EXPECT_TRUE(fs::is_empty(tree.path()));
+    }
+}
+
+TEST(CliDelete, NamesInMessagesCannotForgeLinesOrDriveTheTerminal) {
+    struct Case {
+        const char* label;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"line break", "evil\ncrds-cli: x: deleted", "evil\\ncrds-cli: x: deleted"},
+        {"carriage return", "a\rb", "a\\rb"},
+        {"escape sequence", "a\x1B[2Jb", "a\\x1B[2Jb"},
+        {"byte that is no UTF-8", "a\xFF", "a\\xFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder tree, scratch;
+        const fs::path missing = tree.path() / c.name;  // not there: named on stderr
+        const Result result =
+            RunProgram({CliPath(), "delete", "--yes", missing.string()}, scratch.path());
+        EXPECT_EQ(result.code, 1);
+        const std::string line = "crds-cli: " + (tree.path() / "").string() + c.shown + ": not deleted";
+        EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
+        // One line for the file, nothing raw from its name.
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.err.find_first_of("\r\x1B"), std::string::npos);
     }
 }
 
