@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/engine.h"
 #include "engine/file_io.h"
 #include "files/deletion/file_deletion.h"
+#include "files/deletion/link_groups.h"
 #include "files/deletion/run_summary.h"
 #include "files/platform/file_services.h"
 #include "files/platform/path_text.h"
@@ -191,12 +193,22 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         std::cout << "No files to delete.\n";
         return walkFailed ? 1 : 0;
     }
+    // All the names of one file, listed together, are one file to the user.
+    const std::vector<std::size_t> groups = WholeLinkGroups(files);
+    std::size_t fileCount = 0;
+    std::map<std::size_t, std::size_t> namesLeft;  // group -> names not yet run
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (groups[i] == kNoGroup || groups[i] == i)
+            ++fileCount;
+        if (groups[i] != kNoGroup)
+            ++namesLeft[groups[i]];
+    }
     if (!given.yes) {
         if (::isatty(STDIN_FILENO) != 1) {
             std::cerr << "crds-cli: refusing to delete without --yes: stdin is not a terminal\n";
             return kUsageError;
         }
-        if (!Confirmed(files.size())) {
+        if (!Confirmed(fileCount)) {
             std::cerr << "crds-cli: nothing deleted\n";
             return 1;
         }
@@ -204,35 +216,49 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
 
     RunSummary summary;
     std::vector<std::string> shortfalls;
+    const auto count = [&](const FileOutcome& outcome) {
+        summary.Add(outcome);
+        if (!outcome.Destroyed())
+            shortfalls.push_back(Shortfall(outcome));
+    };
+    std::map<std::size_t, std::vector<FileOutcome>> names;  // group -> outcomes so far
     {
         ProgressLine progress("crds-cli delete", StderrIsTerminal());
-        const double count = static_cast<double>(files.size());
+        const double total = static_cast<double>(files.size());
         std::size_t done = 0;
         Engine engine;
         // Within a large file the bar moves with the engine's own progress.
         engine.host.pumpEvents = [&] {
             progress.Update(static_cast<int>(
-                (static_cast<double>(done) + engine.CryptProgress / 100.0) / count * 100.0));
+                (static_cast<double>(done) + engine.CryptProgress / 100.0) / total * 100.0));
         };
         // A signal ends the run after the file at hand: a file is never left half done.
         StopSignals signals(StopSignals::Mode::FinishFile);
-        for (const auto& file : files) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
             if (StopSignals::Count() != 0)
                 break;
-            const FileOutcome outcome = DeleteOne(engine, file, signals);
-            summary.Add(outcome);
-            if (!outcome.Destroyed())
-                shortfalls.push_back(Shortfall(outcome));
+            FileOutcome outcome = DeleteOne(engine, files[i], signals);
+            if (groups[i] == kNoGroup) {
+                count(outcome);
+            } else {
+                names[groups[i]].push_back(std::move(outcome));
+                if (--namesLeft[groups[i]] == 0) {
+                    count(MergeNames(names[groups[i]]));
+                    names.erase(groups[i]);
+                }
+            }
             ++done;
-            progress.Update(static_cast<int>(static_cast<double>(done) / count * 100.0));
+            progress.Update(static_cast<int>(static_cast<double>(done) / total * 100.0));
         }
     }
+    for (const auto& [group, outcomes] : names)  // stopped among a file's names
+        count(MergeNames(outcomes));
 
     for (const auto& line : shortfalls)
         std::cerr << "crds-cli: " << line << '\n';
-    const std::size_t skipped = files.size() - summary.files;
-    std::cout << summary.destroyed << " of " << files.size()
-              << (files.size() == 1 ? " file" : " files") << " overwritten and deleted";
+    const std::size_t skipped = fileCount - summary.files;
+    std::cout << summary.destroyed << " of " << fileCount
+              << (fileCount == 1 ? " file" : " files") << " overwritten and deleted";
     if (!summary.unwritten.empty())
         std::cout << ", " << summary.unwritten.size() << " deleted without being overwritten";
     if (!summary.notDeleted.empty())

@@ -36,6 +36,9 @@ struct EntryState {
 std::optional<EntryState> LookAt(const FolderHandle& folder,
                                  const std::filesystem::path& name) noexcept;
 
+// The same for a whole path, its last part not followed.
+std::optional<EntryState> LookAtPath(const std::filesystem::path& path) noexcept;
+
 // The same for a file already open; nothing without a system handle. Never throws.
 std::optional<EntryState> LookAtOpen(NativeFile file) noexcept;
 

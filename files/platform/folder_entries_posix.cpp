@@ -82,6 +82,13 @@ std::optional<EntryState> LookAt(const FolderHandle& folder, const fs::path& nam
     return StateOf(st);
 }
 
+std::optional<EntryState> LookAtPath(const fs::path& path) noexcept {
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return StateOf(st);
+}
+
 std::optional<EntryState> LookAtOpen(NativeFile file) noexcept {
     struct stat st {};
     if (file < 0 || ::fstat(file, &st) != 0)

@@ -41,8 +41,14 @@ std::optional<EntryState> StateOfHandle(HANDLE handle) {
 std::optional<EntryState> LookAt(const FolderHandle& folder, const fs::path& name) noexcept {
     if (name.empty())
         return std::nullopt;
+    return LookAtPath(folder.PathOf(name));
+}
+
+std::optional<EntryState> LookAtPath(const fs::path& path) noexcept {
+    if (path.empty())
+        return std::nullopt;
     const HANDLE handle = ::CreateFileW(
-        folder.PathOf(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;

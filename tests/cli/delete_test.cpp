@@ -200,6 +200,42 @@ TEST(CliDelete, NamesInMessagesCannotForgeLinesOrDriveTheTerminal) {
     }
 }
 
+TEST(CliDelete, NamesOfOneFileListedTogetherAreOneFile) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;  // after "delete --yes"; names in the tree
+        int code;
+        std::string out;
+        std::vector<std::string> kept;  // names that still show the content
+    };
+    const Case cases[] = {
+        {"every name listed", {"a", "b"}, 0, "1 of 1 file overwritten and deleted.\n", {}},
+        {"every name, walked", {"-r", "."}, 0, "1 of 1 file overwritten and deleted.\n", {}},
+        {"one name of two",
+         {"a"},
+         1,
+         "0 of 1 file overwritten and deleted, 1 deleted without being overwritten.\n",
+         {"b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder tree, scratch;
+        const fs::path a = tree.file("a", "shared content");
+        fs::create_hard_link(a, tree.path() / "b");
+        std::vector<std::string> args{CliPath(), "delete", "--yes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result result = RunProgram(args, scratch.path(), "/dev/null", tree.path());
+        EXPECT_EQ(result.code, c.code) << result.err;
+        EXPECT_EQ(result.out, c.out);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(tree.path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, c.kept);
+        for (const auto& name : c.kept)
+            EXPECT_EQ(ReadAll(tree.path() / name), "shared content");
+    }
+}
+
 // Reads from the terminal's master side until `text` shows or the child closes it.
 std::string ReadUntil(int master, const std::string& text) {
     std::string seen;
