@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,9 +171,9 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, StopSignals& sig
     }
     file->Rewrite();
     if (file->outcome().renamed) {
-        signals.SetFile(name, "is left under the name " + ShownPath(file->outcome().scrambled) +
-                                  (file->outcome().Overwritten() ? ", overwritten"
-                                                                 : ", not overwritten"));
+        signals.SetFile(
+            name, "is left under the name " + ShownPath(file->outcome().scrambled) +
+                      (file->outcome().Overwritten() ? ", overwritten" : ", not overwritten"));
     }
     step([&] { file->SetArchive(); });
     file->Delete();
@@ -193,16 +192,15 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         std::cout << "No files to delete.\n";
         return walkFailed ? 1 : 0;
     }
+    RunSummary summary;
+    std::vector<std::string> shortfalls;
     // All the names of one file, listed together, are one file to the user.
-    const std::vector<std::size_t> groups = WholeLinkGroups(files);
-    std::size_t fileCount = 0;
-    std::map<std::size_t, std::size_t> namesLeft;  // group -> names not yet run
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (groups[i] == kNoGroup || groups[i] == i)
-            ++fileCount;
-        if (groups[i] != kNoGroup)
-            ++namesLeft[groups[i]];
-    }
+    GroupedOutcomes outcomes(WholeLinkGroups(files), [&](const FileOutcome& outcome) {
+        summary.Add(outcome);
+        if (!outcome.Destroyed())
+            shortfalls.push_back(Shortfall(outcome));
+    });
+    const std::size_t fileCount = outcomes.Files();
     if (!given.yes) {
         if (::isatty(STDIN_FILENO) != 1) {
             std::cerr << "crds-cli: refusing to delete without --yes: stdin is not a terminal\n";
@@ -214,14 +212,6 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         }
     }
 
-    RunSummary summary;
-    std::vector<std::string> shortfalls;
-    const auto count = [&](const FileOutcome& outcome) {
-        summary.Add(outcome);
-        if (!outcome.Destroyed())
-            shortfalls.push_back(Shortfall(outcome));
-    };
-    std::map<std::size_t, std::vector<FileOutcome>> names;  // group -> outcomes so far
     {
         ProgressLine progress("crds-cli delete", StderrIsTerminal());
         const double total = static_cast<double>(files.size());
@@ -237,28 +227,18 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (StopSignals::Count() != 0)
                 break;
-            FileOutcome outcome = DeleteOne(engine, files[i], signals);
-            if (groups[i] == kNoGroup) {
-                count(outcome);
-            } else {
-                names[groups[i]].push_back(std::move(outcome));
-                if (--namesLeft[groups[i]] == 0) {
-                    count(MergeNames(names[groups[i]]));
-                    names.erase(groups[i]);
-                }
-            }
+            outcomes.Add(i, DeleteOne(engine, files[i], signals));
             ++done;
             progress.Update(static_cast<int>(static_cast<double>(done) / total * 100.0));
         }
     }
-    for (const auto& [group, outcomes] : names)  // stopped among a file's names
-        count(MergeNames(outcomes));
+    outcomes.Finish();
 
     for (const auto& line : shortfalls)
         std::cerr << "crds-cli: " << line << '\n';
     const std::size_t skipped = fileCount - summary.files;
-    std::cout << summary.destroyed << " of " << fileCount
-              << (fileCount == 1 ? " file" : " files") << " overwritten and deleted";
+    std::cout << summary.destroyed << " of " << fileCount << (fileCount == 1 ? " file" : " files")
+              << " overwritten and deleted";
     if (!summary.unwritten.empty())
         std::cout << ", " << summary.unwritten.size() << " deleted without being overwritten";
     if (!summary.notDeleted.empty())

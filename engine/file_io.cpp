@@ -43,6 +43,11 @@ void OverwriteWithRandom(OpenFile& file, std::uint64_t from, std::uint64_t to) {
 
 }  // namespace
 
+std::unique_ptr<OpenFile> FileLayer::OpenUpdate(const FolderHandle& folder, const fs::path& name) {
+    throw RuntimeError(ErrorNumber::PathFileAccess,
+                       DescribeFileError("Cannot open in place here", folder.PathOf(name)));
+}
+
 std::string DescribeFileError(const char* what, const fs::path& path) {
     return std::string(what) + ": " + path.string();
 }

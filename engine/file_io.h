@@ -22,8 +22,14 @@ namespace crds {
 
 #ifdef _WIN32
 using NativeFile = void*;  // HANDLE
+inline NativeFile NoNativeFile() {
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));  // INVALID_HANDLE_VALUE
+}
 #else
 using NativeFile = int;
+inline NativeFile NoNativeFile() {
+    return -1;
+}
 #endif
 
 enum class EntryKind { Missing, Regular, Directory, Symlink, Fifo, Socket, Device, Other };
@@ -48,7 +54,7 @@ public:
     virtual void Close() = 0;
     // The system's own handle, for what only the platform layer does with an open file
     // (its identity, its attributes); -1 / null where there is none (a test double).
-    virtual NativeFile Native() { return NativeFile(-1); }
+    virtual NativeFile Native() { return NoNativeFile(); }
 };
 
 class FileLayer {
@@ -63,9 +69,10 @@ public:
     virtual std::unique_ptr<OpenFile> OpenWrite(const std::filesystem::path& path) = 0;
     // The existing regular file `name` (a bare name) in `folder`, opened once for
     // reading and rewriting in place: looked up in that folder alone, never following a
-    // link, never created.
+    // link, never created. A layer that does not offer it (one made for the engine's
+    // own operations only) refuses, and the deletion sequence reports that.
     virtual std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
-                                                 const std::filesystem::path& name) = 0;
+                                                 const std::filesystem::path& name);
 };
 
 // The operating system's files.

@@ -56,4 +56,34 @@ FileOutcome MergeNames(const std::vector<FileOutcome>& names) {
     return merged;
 }
 
+GroupedOutcomes::GroupedOutcomes(std::vector<std::size_t> groups,
+                                 std::function<void(const FileOutcome&)> count)
+    : groups_(std::move(groups)), count_(std::move(count)) {
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        if (groups_[i] == kNoGroup || groups_[i] == i)
+            ++files_;
+        if (groups_[i] != kNoGroup)
+            ++namesLeft_[groups_[i]];
+    }
+}
+
+void GroupedOutcomes::Add(std::size_t index, FileOutcome outcome) {
+    const std::size_t group = index < groups_.size() ? groups_[index] : kNoGroup;
+    if (group == kNoGroup) {
+        count_(outcome);
+        return;
+    }
+    names_[group].push_back(std::move(outcome));
+    if (--namesLeft_[group] == 0) {
+        count_(MergeNames(names_[group]));
+        names_.erase(group);
+    }
+}
+
+void GroupedOutcomes::Finish() {
+    for (const auto& [group, outcomes] : names_)
+        count_(MergeNames(outcomes));
+    names_.clear();
+}
+
 }  // namespace crds

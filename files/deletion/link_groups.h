@@ -6,6 +6,8 @@
 // when every name went and the content was overwritten.
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "files/deletion/file_deletion.h"
@@ -23,5 +25,25 @@ std::vector<std::size_t> WholeLinkGroups(const std::vector<FileInFolder>& files)
 // first name; deleted when every name went; overwritten as the last name was, when
 // every earlier one went as one of several links.
 FileOutcome MergeNames(const std::vector<FileOutcome>& names);
+
+// Hands a run's outcomes on to `count` (a summary), the names of one file together as
+// one outcome once its last name has run.
+class GroupedOutcomes {
+public:
+    GroupedOutcomes(std::vector<std::size_t> groups, std::function<void(const FileOutcome&)> count);
+    // How many files the list holds, as the user counts them.
+    std::size_t Files() const { return files_; }
+    // The outcome of the listed file at `index`.
+    void Add(std::size_t index, FileOutcome outcome);
+    // A run that stopped among the names of a file: what those names came to.
+    void Finish();
+
+private:
+    std::vector<std::size_t> groups_;
+    std::function<void(const FileOutcome&)> count_;
+    std::size_t files_ = 0;
+    std::map<std::size_t, std::size_t> namesLeft_;
+    std::map<std::size_t, std::vector<FileOutcome>> names_;
+};
 
 }  // namespace crds

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -36,7 +37,7 @@ bool OverwriteStream(const std::wstring& path, std::uint64_t size) {
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     std::vector<std::uint8_t> bytes(
-        static_cast<std::size_t>(std::min<std::uint64_t>(size, 1 << 20)));
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, std::uint64_t{1} << 20)));
     bool ok = true;
     for (std::uint64_t done = 0; ok && done < size;) {
         const auto count = static_cast<DWORD>(std::min<std::uint64_t>(size - done, bytes.size()));

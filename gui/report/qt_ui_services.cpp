@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "gui/report/shared_settings_keeper.h"
+
 namespace crds {
 
 QString DisplayLineBreaks(const QString& text) {
@@ -92,11 +94,13 @@ QString QtUiServices::inputBox(QWidget* owner, const QString& prompt, const QStr
 }
 
 QString QtUiServices::openFileDialog(QWidget* owner, const QString& title, const QString& filter) {
+    const SharedSettingsKeeper keeper;  // the dialog records where it was browsing
     return JoinChosenFiles(
         QFileDialog::getOpenFileNames(owner, title, QString(), QtNameFilter(filter)));
 }
 
 QString QtUiServices::pickFolder(QWidget* owner, const QString& prompt) {
+    const SharedSettingsKeeper keeper;  // the dialog records where it was browsing
     const QString folder = QFileDialog::getExistingDirectory(owner, prompt);
     return folder.isEmpty() ? QString() : QDir::toNativeSeparators(folder);
 }

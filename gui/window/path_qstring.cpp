@@ -61,8 +61,8 @@ QString PathToQString(const fs::path& path) {
     std::size_t runStart = 0;
     const auto flush = [&](std::size_t end) {
         if (end > runStart) {
-            text += QString::fromUtf8(bytes.data() + runStart,
-                                      static_cast<qsizetype>(end - runStart));
+            text +=
+                QString::fromUtf8(bytes.data() + runStart, static_cast<qsizetype>(end - runStart));
         }
     };
     for (std::size_t at = 0; at < bytes.size();) {
@@ -102,5 +102,29 @@ fs::path QStringToPath(const QString& text) {
 }
 
 #endif
+
+QString DisplayedPath(const QString& item) {
+    QString shown;
+    shown.reserve(item.size());
+    for (qsizetype i = 0; i < item.size(); ++i) {
+        const char16_t unit = item[i].unicode();
+        const bool escapedByte =
+            unit >= 0xDC80 && unit <= 0xDCFF && (i == 0 || !item[i - 1].isHighSurrogate());
+        if (unit == u'\n') {
+            shown += QStringLiteral("\\n");
+        } else if (unit == u'\t') {
+            shown += QStringLiteral("\\t");
+        } else if (unit == u'\r') {
+            shown += QStringLiteral("\\r");
+        } else if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || escapedByte) {
+            const unsigned byte = escapedByte ? unit - 0xDC00u : unit;
+            shown += QStringLiteral("\\x") +
+                     QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        } else {
+            shown += item[i];
+        }
+    }
+    return shown;
+}
 
 }  // namespace crds

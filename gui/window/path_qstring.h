@@ -15,4 +15,9 @@ namespace crds {
 QString PathToQString(const std::filesystem::path& path);
 std::filesystem::path QStringToPath(const QString& text);
 
+// An item as the list shows it: control characters and bytes that are no UTF-8 written
+// as escapes ("\n", "\x1B", "\xFF"), so that a name cannot pass for two lines or for
+// another name. Only for showing; the item itself keeps its bytes.
+QString DisplayedPath(const QString& item);
+
 }  // namespace crds

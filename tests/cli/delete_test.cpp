@@ -119,8 +119,8 @@ TEST(CliDelete, RecursiveTakesEveryFileUnlessTheExtensionNarrowsThem) {
         std::vector<std::string> args;  // after "delete --yes -r"
         std::vector<std::string> gone, kept;
     };
-    const std::vector<std::string> all = {"f",          ".hid/h.txt", ".cache/c.TXT",
-                                          "~lock.txt",  "Why?/q.txt", "sub/n.md"};
+    const std::vector<std::string> all = {"f",         ".hid/h.txt", ".cache/c.TXT",
+                                          "~lock.txt", "Why?/q.txt", "sub/n.md"};
     const Case cases[] = {
         {"every file", {"{dir}"}, all, {}},
         {"extension with its dot",
@@ -143,8 +143,7 @@ TEST(CliDelete, RecursiveTakesEveryFileUnlessTheExtensionNarrowsThem) {
         const Result result = RunProgram(args, scratch.path());
         EXPECT_EQ(result.code, 0) << result.err;
         const std::string count = std::to_string(c.gone.size());
-        EXPECT_EQ(result.out,
-                  count + " of " + count + " files overwritten and deleted.\n");
+        EXPECT_EQ(result.out, count + " of " + count + " files overwritten and deleted.\n");
         for (const auto& name : c.gone)
             EXPECT_FALSE(fs::exists(tree.path() / "w" / name)) << name;
         for (const auto& name : c.kept)
@@ -192,7 +191,8 @@ TEST(CliDelete, NamesInMessagesCannotForgeLinesOrDriveTheTerminal) {
         const Result result =
             RunProgram({CliPath(), "delete", "--yes", missing.string()}, scratch.path());
         EXPECT_EQ(result.code, 1);
-        const std::string line = "crds-cli: " + (tree.path() / "").string() + c.shown + ": not deleted";
+        const std::string line =
+            "crds-cli: " + (tree.path() / "").string() + c.shown + ": not deleted";
         EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
         // One line for the file, nothing raw from its name.
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;

@@ -36,8 +36,8 @@ std::string CliPath() {
 }
 
 struct Ended {
-    int code = -1;    // exit code, or -1
-    int signal = 0;   // the signal that ended it, or 0
+    int code = -1;   // exit code, or -1
+    int signal = 0;  // the signal that ended it, or 0
     std::string out, err;
 };
 
@@ -142,8 +142,7 @@ TEST(StopSignals, DeleteFinishesTheFileAtHandAndCountsTheRest) {
         EXPECT_EQ(ended.code, 1) << ended.err;
         EXPECT_EQ(ended.out,
                   "1 of 4 files overwritten and deleted, 3 not started (interrupted).\n");
-        EXPECT_NE(ended.err.find("finishing " + tree.big.string()), std::string::npos)
-            << ended.err;
+        EXPECT_NE(ended.err.find("finishing " + tree.big.string()), std::string::npos) << ended.err;
         EXPECT_NE(ended.err.find(c.said), std::string::npos) << ended.err;
         // The file at hand went its whole way; the others were not touched.
         EXPECT_FALSE(fs::exists(tree.scrambled));
@@ -155,12 +154,12 @@ TEST(StopSignals, DeleteFinishesTheFileAtHandAndCountsTheRest) {
 TEST(StopSignals, AThirdSignalEndsAtOnceAndNamesWhatIsLeft) {
     const Tree tree;
     const TempFolder scratch;
-    const Ended ended = RunAndSignal(tree.Arguments(), scratch.path(), tree.Started(),
-                                     {SIGTERM, SIGTERM, SIGTERM});
+    const Ended ended =
+        RunAndSignal(tree.Arguments(), scratch.path(), tree.Started(), {SIGTERM, SIGTERM, SIGTERM});
     EXPECT_EQ(ended.code, 128 + SIGTERM);
-    EXPECT_NE(ended.err.find(tree.big.string() + " is left under the name " +
-                             tree.scrambled.string()),
-              std::string::npos)
+    EXPECT_NE(
+        ended.err.find(tree.big.string() + " is left under the name " + tree.scrambled.string()),
+        std::string::npos)
         << ended.err;
     EXPECT_TRUE(fs::exists(tree.scrambled));
 }
@@ -191,8 +190,8 @@ TEST(StopSignals, CryptInPlaceIsNeverLeftHalfWritten) {
         // Whatever ended it, the file is the whole container: it gives the content back.
         ASSERT_TRUE(writing());
         const TempFolder back;
-        const Ended restored = RunAndSignal({"crypt", file.string()}, back.path(),
-                                            [] { return false; }, {});
+        const Ended restored =
+            RunAndSignal({"crypt", file.string()}, back.path(), [] { return false; }, {});
         EXPECT_EQ(restored.code, 0) << restored.err;
         EXPECT_TRUE(ReadAll(file) == content);
     }

@@ -55,8 +55,8 @@ TEST(OpenTreeWalk, TakesEveryFileAsRmWouldUnlessAnExtensionNarrowsThem) {
     };
     const Case cases[] = {
         {"*",
-         {"b.txt", "dangling", "link.txt", "~lock.txt", ".cache/x.TXT", ".git/config",
-          "Why?/q.txt", "sub/deep/d.md"}},
+         {"b.txt", "dangling", "link.txt", "~lock.txt", ".cache/x.TXT", ".git/config", "Why?/q.txt",
+          "sub/deep/d.md"}},
         {"txt", {"b.txt", "link.txt", "~lock.txt", ".cache/x.TXT", "Why?/q.txt"}},
         {"md", {"sub/deep/d.md"}},
     };

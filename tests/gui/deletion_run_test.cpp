@@ -200,6 +200,17 @@ TEST_F(DeletionRunTest, NamesThatAreNoUtf8AreDestroyedAndTheirLookAlikesKept) {
     EXPECT_EQ(lastBox().text, QStringLiteral("Done."));
 }
 
+TEST_F(DeletionRunTest, EveryNameOfAFileListedIsOneFileDestroyed) {
+    const fs::path a = file("a.txt", Text(800));
+    const fs::path b = folder.path() / "b.txt";
+    fs::create_hard_link(a, b);
+    list({a, b});
+    runConfirmed();
+
+    EXPECT_TRUE(namesLeft().empty());
+    EXPECT_EQ(lastBox().text, QStringLiteral("Done."));
+}
+
 TEST_F(DeletionRunTest, ContainerIsNeverWrittenInPlain) {
     const fs::path doc = file("doc.txt", Text(20000));
     Engine maker;
