@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
@@ -55,6 +56,12 @@ QByteArray ReadFile(const QString& path) {
 
 TEST(QtUiServices, FileDialogsLeaveTheSharedQtSettingsAsTheyWere) {
     const QString shared = SharedSettingsKeeper::SettingsFile();
+    // Qt's own dialog writes there: what the keeper is for.
+    QFile::remove(shared);
+    CancelNextDialog();
+    QFileDialog::getExistingDirectory(nullptr, "Folder");
+    ASSERT_TRUE(QFile::exists(shared)) << "Qt no longer records dialogs: " << shared.toStdString();
+
     const QByteArray otherProgram = "[FileDialog]\nlastVisited=file:///somewhere/else\n";
     struct Case {
         const char* label;
