@@ -4,7 +4,9 @@
 // bad arguments, a refused run included. With --recursive every file under a folder is
 // taken, as `rm -r` takes them, inside folders held open from the walk to the delete.
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,11 +54,13 @@ std::string ExtensionWithoutDot(std::string extension) {
 // Every folder of a tree stays open from the walk to the delete: allow as many open
 // descriptors as the system lets this process have.
 void RaiseOpenFileLimit() {
+#ifndef _WIN32
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         (void)::setrlimit(RLIMIT_NOFILE, &limit);
     }
+#endif  // Windows has no such limit on handles
 }
 
 // A folder itself, not a link to one (on Windows a junction too is a link).

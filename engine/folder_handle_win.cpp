@@ -15,6 +15,7 @@
 
 #include "engine/file_io.h"
 #include "engine/folder_handle.h"
+#include "engine/long_path.h"
 #include "engine/runtime_error.h"
 
 namespace crds {
@@ -27,7 +28,7 @@ std::shared_ptr<const FolderHandle> OpenFolderPath(const fs::path& path, bool fo
                                                    const fs::path& shown) {
     const fs::path target = path.empty() ? fs::path(L".") : path;
     const HANDLE handle = ::CreateFileW(
-        target.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+        LongPathForm(target).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     if (handle == INVALID_HANDLE_VALUE) {

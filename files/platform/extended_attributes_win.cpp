@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/long_path.h"
 #include "files/platform/extended_attributes.h"
 #include "files/platform/random_fill.h"
 
@@ -59,7 +60,8 @@ AttributesResult DestroyExtendedAttributes(NativeFile file, const fs::path& show
     try {
         std::vector<std::pair<std::wstring, std::uint64_t>> streams;
         WIN32_FIND_STREAM_DATA data{};
-        const HANDLE find = ::FindFirstStreamW(shown.c_str(), FindStreamInfoStandard, &data, 0);
+        const HANDLE find =
+            ::FindFirstStreamW(LongPathForm(shown).c_str(), FindStreamInfoStandard, &data, 0);
         if (find == INVALID_HANDLE_VALUE)
             return result;  // no streams, or a file system without them
         do {
@@ -69,7 +71,7 @@ AttributesResult DestroyExtendedAttributes(NativeFile file, const fs::path& show
         } while (::FindNextStreamW(find, &data));
         ::FindClose(find);
         for (const auto& [name, size] : streams) {
-            const std::wstring path = shown.native() + name;
+            const std::wstring path = LongPathForm(shown) + name;
             if (!OverwriteStream(path, size)) {
                 result.failure = Failed("Cannot overwrite the stream", name, shown);
                 return result;

@@ -10,6 +10,7 @@
 #endif
 #include <windows.h>
 
+#include "engine/long_path.h"
 #include "files/platform/file_services.h"
 #include "files/platform/folder_entries.h"
 
@@ -48,8 +49,8 @@ std::optional<EntryState> LookAtPath(const fs::path& path) noexcept {
     if (path.empty())
         return std::nullopt;
     const HANDLE handle = ::CreateFileW(
-        path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
     auto state = StateOfHandle(handle);

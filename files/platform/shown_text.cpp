@@ -76,7 +76,7 @@ std::string ShownText(std::string_view text) {
 }
 
 std::string ShownPath(const std::filesystem::path& path) {
-    return ShownText(PathText(path));
+    return ShownText(PathUtf8(path));
 }
 
 }  // namespace crds

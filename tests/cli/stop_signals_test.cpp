@@ -21,7 +21,7 @@
 #include "engine/codepage.h"
 #include "engine/container_format.h"
 #include "files/deletion/scrambled_name.h"
-#include "files/support/temp_folder.h"
+#include "common/temp_folder.h"
 
 namespace crds {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/engine.h"
 #include "files/deletion/file_deletion.h"
 #include "files/walk/open_tree_walk.h"
-#include "support/temp_folder.h"
+#include "common/temp_folder.h"
 
 namespace crds {
 namespace {

@@ -1,3 +1,6 @@
+// POSIX signals: SIGINT, SIGTERM and SIGHUP, caught with sigaction.
+#ifndef _WIN32
+
 #include "cli/stop_signals.h"
 
 #include <pthread.h>
@@ -119,3 +122,5 @@ void StopSignals::Hold(bool hold) {
 }
 
 }  // namespace crds::cli
+
+#endif  // _WIN32
