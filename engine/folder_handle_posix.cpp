@@ -1,4 +1,6 @@
-// Folders held open by descriptor. O_PATH is not used: the walk lists what it opens.
+// Folders held open by descriptor, opened for reading so that they can be listed and
+// flushed. A folder its user may enter and write to but not list (mode 0300) is held
+// by an O_PATH descriptor instead, which serves every call made inside it.
 #ifndef _WIN32
 
 #include <fcntl.h>
@@ -42,11 +44,18 @@ namespace {
 
 std::shared_ptr<const FolderHandle> OpenAt(int at, const char* name, bool follow,
                                            const fs::path& shown) {
+    const int flags = O_DIRECTORY | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW);
     int fd;
     do {
-        fd = ::openat(at, name,
-                      O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+        fd = ::openat(at, name, O_RDONLY | flags);
     } while (fd < 0 && errno == EINTR);
+#ifdef O_PATH
+    if (fd < 0 && errno == EACCES) {
+        do {
+            fd = ::openat(at, name, O_PATH | flags);
+        } while (fd < 0 && errno == EINTR);
+    }
+#endif
     if (fd < 0)
         RaiseFolderErrno(errno, shown);
     return std::make_shared<const FolderHandle>(fd, shown);

@@ -292,6 +292,26 @@ TEST_F(FaultTest, FolderWithoutWriteAccessRenamesNothingAndTouchesNothing) {
     EXPECT_EQ(Bystanders(), before);
 }
 
+TEST_F(FaultTest, FolderThatCannotBeListedStillHasItsFilesDestroyed) {
+    // Write and enter, but not read: the folder cannot be listed or opened for reading,
+    // and its files can still be renamed, rewritten and deleted by name.
+    const fs::path file = Listed("hidden-away.txt", Marker(2000));
+    HandToNobody();
+    fs::permissions(work_, static_cast<fs::perms>(0300));
+    const TreeSnapshot before = Bystanders();
+
+    const Reported run = Decode(AsOrdinaryUser([&] {
+        Engine engine;
+        return Encode(DeleteListedFile(engine, file));
+    }));
+    EXPECT_TRUE(run.renamed) << run.errorText;
+    EXPECT_EQ(run.rewrite, RewriteResult::Overwritten) << run.message;
+    EXPECT_TRUE(run.deleted);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ScrambledPath(file))));
+    EXPECT_EQ(Bystanders(), before);
+}
+
 TEST_F(FaultTest, ListedFilesThatChangedBeforeTheRunAreTakenAsTheyNowAre) {
     const fs::path gone = Listed("gone.txt", Marker(100));
     const fs::path toLink = Listed("to-link.txt", Marker(100));
