@@ -189,7 +189,8 @@ public:
     std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
                                          const fs::path& name) override {
         // The held folder handle keeps the folder where its path says.
-        return Open(folder.PathOf(name), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+        // DELETE access: the deletion sequence deletes the file through this handle.
+        return Open(folder.PathOf(name), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                     OPEN_EXISTING);
     }
 

@@ -222,10 +222,10 @@ void FileDeletion::Delete() {
         return;
     }
     if (now)
-        platform::RemoveAt(*folderHandle_, name);
+        platform::RemoveAt(*folderHandle_, name, open_ ? open_->Native() : NoNativeFile());
+    open_.reset();  // on Windows the name goes only now
     const std::optional<platform::EntryState> after = platform::LookAt(*folderHandle_, name);
     outcome_.deleted = !after || (before_ && !SameFile(*after, *before_));
-    open_.reset();
     platform::SyncFolder(*folderHandle_);
 }
 

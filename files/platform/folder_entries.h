@@ -48,15 +48,19 @@ void RenameInFolder(const FolderHandle& folder, const std::filesystem::path& fro
                     const std::filesystem::path& to);
 
 // Adds read and write for the owner to the file `name`, and nothing else; a link is
-// left alone. Errors ignored: the rewrite then says what it could not do.
+// left alone. On Windows: archive alone (read-only, hidden and system would stop the
+// rewrite or the delete). Errors ignored: the rewrite then says what it could not do.
 void AddOwnerReadWrite(const FolderHandle& folder, const std::filesystem::path& name) noexcept;
 
 // The archive-only attribute on the file `name` (on POSIX: writable by its owner).
 // Raises "File not found" when nothing has the name.
 void SetArchiveAt(const FolderHandle& folder, const std::filesystem::path& name);
 
-// Removes the name (a link as itself, never a folder); errors ignored.
-void RemoveAt(const FolderHandle& folder, const std::filesystem::path& name) noexcept;
+// Removes the name (a link as itself, never a folder); errors ignored. `open` is the
+// file as the run holds it open, if it does: Windows deletes through that handle (the
+// name goes when it is closed), as another name could not be deleted while it is open.
+void RemoveAt(const FolderHandle& folder, const std::filesystem::path& name,
+              NativeFile open = NoNativeFile()) noexcept;
 
 // The entries of the folder (no "." or ".."), with their types as ListDirectoryTypes
 // gives them, in byte order of the names. Raises RuntimeError when it cannot be read.

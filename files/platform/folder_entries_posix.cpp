@@ -146,7 +146,7 @@ void SetArchiveAt(const FolderHandle& folder, const fs::path& name) {
         RaiseAt(errno, folder.PathOf(name));
 }
 
-void RemoveAt(const FolderHandle& folder, const fs::path& name) noexcept {
+void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile) noexcept {
     if (!name.empty())
         (void)::unlinkat(folder.native(), name.c_str(), 0);
 }

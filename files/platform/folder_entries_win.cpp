@@ -69,12 +69,10 @@ void RenameInFolder(const FolderHandle& folder, const fs::path& from, const fs::
 }
 
 void AddOwnerReadWrite(const FolderHandle& folder, const fs::path& name) noexcept {
-    // Windows has no owner bits: read-only is the one attribute that stops the rewrite.
+    // Windows has no owner bits: archive alone clears what stops the rewrite and the
+    // delete.
     try {
-        const fs::path path = folder.PathOf(name);
-        const std::uint32_t attributes = GetAttributes(path);
-        if ((attributes & kReadOnly) != 0)
-            SetAttributes(path, attributes & ~std::uint32_t{kReadOnly});
+        SetAttributes(folder.PathOf(name), kArchive);
     } catch (...) {
     }
 }
@@ -83,7 +81,15 @@ void SetArchiveAt(const FolderHandle& folder, const fs::path& name) {
     SetAttributes(folder.PathOf(name), kArchive);
 }
 
-void RemoveAt(const FolderHandle& folder, const fs::path& name) noexcept {
+void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile open) noexcept {
+    if (open != nullptr && open != INVALID_HANDLE_VALUE) {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        if (::SetFileInformationByHandle(open, FileDispositionInfo, &disposition,
+                                         sizeof(disposition))) {
+            return;
+        }
+    }
     KillFile(folder.PathOf(name));
 }
 
