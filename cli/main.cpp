@@ -2,8 +2,10 @@
 // measurement. The subcommands are in files of their own (see command_registry.h).
 
 #include <string>
+#include <vector>
 
 #include "cli/command_registry.h"
+#include "cli/empty_option_values.h"
 
 #ifndef CRDS_VERSION
 #define CRDS_VERSION "unknown"
@@ -22,8 +24,12 @@ int main(int argc, char** argv) {
 
     crds::cli::CommandResult result;
     crds::cli::SetUpCommands(app, result);
+    const std::vector<std::string> args = crds::cli::SpellOutEmptyValues(app, argc, argv);
+    std::vector<const char*> pointers;
+    for (const auto& arg : args)
+        pointers.push_back(arg.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);  // help and version are successes
         return code == 0 ? 0 : crds::cli::kUsageError;
