@@ -7,7 +7,8 @@
 // The buttons call the commands through a CommandContext (command_context.h); Form1
 // itself handles "Clear List" (PushButton8_Click), the Delete key and the double-click on
 // the list, and the pointer rule (pointer_rule.h). While busy (BusyScope) every command
-// that changes the list or starts engine work is refused.
+// that changes the list or starts engine work is refused; during a deletion run
+// (RunScope) PushButton2 reads "Stop", and it and Esc stop the run after the file at hand.
 
 #include <QCursor>
 #include <QWidget>
@@ -85,6 +86,9 @@ public:
     void endBusy() override;
     bool isBusy() const override { return busy_ > 0; }
     bool quitRequested() const override { return quitRequested_; }
+    void beginRun() override;
+    void endRun() override;
+    bool stopRequested() const override { return stopRequested_; }
 
     // Whether a drag can be dropped on the list now: it carries a file list and the
     // window is not busy.
@@ -101,12 +105,14 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();
     void runStartUp(const Form1Options& options);
     void removeSelectedItem();
     void enableCommands(bool enabled);
+    void requestStop();
 
     UiServices& ui_;
     std::filesystem::path programFolder_;
@@ -125,6 +131,8 @@ private:
     MousePointer pointer_ = MousePointer::Default;
     int busy_ = 0;
     bool quitRequested_ = false;
+    bool running_ = false;  // a deletion run: PushButton2 reads "Stop"
+    bool stopRequested_ = false;
     StartUpResult startUp_;
 };
 
