@@ -289,6 +289,11 @@ void Form1::dropOnList(const QMimeData& data) {
         DropOnList(context(), data);
 }
 
+void Form1::openPaths(const QStringList& paths) {
+    if (!isBusy())
+        DropPathsOnList(context(), paths);
+}
+
 // The Delete key and the double-click: one selected item goes; with none selected, or
 // while busy, nothing happens. Every error is swallowed.
 void Form1::removeSelectedItem() {

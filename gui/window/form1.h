@@ -11,6 +11,7 @@
 // (RunScope) PushButton2 reads "Stop", and it and Esc stop the run after the file at hand.
 
 #include <QCursor>
+#include <QStringList>
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "gui/window/command_window.h"
 #include "gui/window/file_list_model.h"
 #include "gui/window/home_page.h"
+#include "gui/window/side_files_folder.h"
 
 class QMimeData;
 class QProgressBar;
@@ -36,7 +38,7 @@ class UiServices;
 
 struct Form1Options {
     // Where the side files (hand cursor, skin, splash pictures, samples) are looked up.
-    std::filesystem::path programFolder = platform::ProgramFolder();
+    std::filesystem::path programFolder = SideFilesFolder(platform::ProgramFolder());
     // The home-page draw, 1 to 100 (7 opens the page).
     DrawNumber drawHomePage = DrawOneToHundred;
     // The splash's pause; empty for the standard one.
@@ -102,6 +104,8 @@ public slots:
     void PushButton9_Click();
     // The drop entry of the list (refused while busy).
     void dropOnList(const QMimeData& data);
+    // Full paths given at start-up, listed as a drop of them (refused while busy).
+    void openPaths(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
