@@ -7,8 +7,12 @@ crds_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libssl-dev
 )
 # Only for ./test.sh: clang with its libFuzzer and sanitizer runtimes for the fuzzers,
-# clang-format for the format check.
-crds_test_packages=(clang libclang-rt-14-dev clang-format)
+# clang-format for the format check; the desktop's and Debian's own checkers for the
+# installation and the package (desktop-file-validate, appstreamcli, lintian, man's
+# warnings, bash completion, dpkg-shlibdeps), and strace to see what the installed
+# program reads.
+crds_test_packages=(clang libclang-rt-14-dev clang-format
+  desktop-file-utils appstream lintian man-db bash-completion dpkg-dev strace)
 
 crds_ensure_deps() {
   local missing=()

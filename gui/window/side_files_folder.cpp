@@ -4,13 +4,17 @@
 
 #include "gui/window/app_texts.h"
 
+#ifndef CRDS_SIDE_FILES_FROM_BIN
+#define CRDS_SIDE_FILES_FROM_BIN "../share/crds"
+#endif
+
 namespace crds {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kInstalledFolder[] = "share/crds";
+constexpr char kInstalledFolder[] = CRDS_SIDE_FILES_FROM_BIN;
 
 bool HoldsSideFiles(const fs::path& folder) {
     std::error_code error;
@@ -26,7 +30,8 @@ bool HoldsSideFiles(const fs::path& folder) {
 fs::path SideFilesFolder(const fs::path& executableFolder) {
     if (HoldsSideFiles(executableFolder))
         return executableFolder;
-    const fs::path installed = (executableFolder.parent_path() / kInstalledFolder).make_preferred();
+    const fs::path installed =
+        (executableFolder / fs::path(kInstalledFolder).make_preferred()).lexically_normal();
     std::error_code error;
     if (fs::is_directory(installed, error))
         return installed;
