@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "files/support/temp_folder.h"
+#include "common/temp_folder.h"
 #include "gui/window/path_qstring.h"
 
 #include "gui/report/qt_ui_services.h"
