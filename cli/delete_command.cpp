@@ -19,6 +19,7 @@
 #include "engine/engine.h"
 #include "engine/file_io.h"
 #include "files/deletion/file_deletion.h"
+#include "files/deletion/path_identity.h"
 #include "files/deletion/run_summary.h"
 #include "files/platform/file_services.h"
 #include "files/platform/path_text.h"
@@ -136,6 +137,8 @@ int RunDelete(const DeleteOptions& options) {
     bool walkFailed = false;
     if (!CollectFiles(options, files, walkFailed))
         return kUsageError;
+    // A file named twice (or found again by a walk) is one file.
+    DropRepeatedPaths(files);
     if (files.empty()) {
         std::cout << "No files to delete.\n";
         return walkFailed ? 1 : 0;

@@ -7,6 +7,11 @@
 // window events through while it works, and a second run, "Clear List", a drop or the
 // Delete key would otherwise work on the list under the loop. "Done." names the files
 // that were deleted without being overwritten or could not be deleted.
+//
+// Meanwhile the button reads "Stop" (Esc does the same). A stop is taken between two
+// files, so the file at hand finishes its whole sequence and none is left renamed and
+// half done; the processed items leave the list (136), the others stay for a later
+// run, and the closing message (142) says how many files were deleted.
 
 #include "gui/commands/deletion_run.h"
 
@@ -23,6 +28,7 @@
 #include "gui/window/app_texts.h"
 #include "gui/window/busy_scope.h"
 #include "gui/window/path_qstring.h"
+#include "gui/window/run_scope.h"
 
 namespace crds {
 
@@ -89,8 +95,11 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
     PathString folder;
     PathString name;
     bool quitting = false;
+    bool stopped = false;
+    int processed = 0;
     {
         const BusyScope busy(window);
+        const RunScope run(window);
         h.loop(
             104,
             [&] {
@@ -101,6 +110,10 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
                 // Closing the window ends the program: stop between two files.
                 if (window.quitRequested()) {
                     quitting = true;
+                    return false;
+                }
+                if (window.stopRequested()) {
+                    stopped = true;
                     return false;
                 }
                 h.line(106, [&] { window.setMousePointer(MousePointer::Hourglass); });
@@ -128,15 +141,22 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
                 h.line(130, [&] { file.SetArchive(); });
                 h.line(132, [&] { file.Delete(); });
                 summary.Add(file.outcome());
+                processed = i;
                 return true;
             });
         if (quitting)
             return;
-        h.line(136, [&] { list.clear(); });
+        if (stopped)
+            h.line(136, [&] { list.removeFirst(processed); });
+        else
+            h.line(136, [&] { list.clear(); });
     }  // commands are accepted again
     h.line(138, [&] { window.setMousePointer(MousePointer::Default); });
     h.line(140, [&] { window.setProgress(0); });
-    h.line(142, [&] { Message(context, QString::fromStdString(DoneMessage(summary))); });
+    h.line(142, [&] {
+        const std::string text = stopped ? StoppedMessage(summary) : DoneMessage(summary);
+        Message(context, QString::fromStdString(text));
+    });
 }
 
 }  // namespace crds

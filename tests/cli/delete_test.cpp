@@ -84,6 +84,11 @@ TEST(CliDelete, ExitCodes) {
          {"sub/b.md"},
          {"a.txt"}},
         {"no --yes, stdin not a terminal", {"{dir}/a.txt"}, 2, {}, {"a.txt"}},
+        {"a file named twice is one file, deleted once",
+         {"--yes", "{dir}/a.txt", "{dir}//./a.txt", "-r", "{dir}"},
+         0,
+         {"a.txt", "sub/b.md"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -101,6 +106,12 @@ TEST(CliDelete, ExitCodes) {
             EXPECT_TRUE(fs::exists(tree.path() / name)) << name;
         if (c.code == 1) {
             EXPECT_NE(result.err.find((tree.path() / "none").string()), std::string::npos);
+        }
+        if (c.code == 0) {
+            EXPECT_EQ(result.err, "");
+            EXPECT_TRUE(result.out.starts_with(std::to_string(c.gone.size()) + " of " +
+                                               std::to_string(c.gone.size())))
+                << result.out;
         }
         // Nothing but the listed files ever disappears: no scrambled name is left behind.
         for (const auto& entry : fs::recursive_directory_iterator(tree.path()))
