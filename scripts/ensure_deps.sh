@@ -7,8 +7,9 @@ crds_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libssl-dev
 )
 # Only for ./test.sh: clang with its libFuzzer and sanitizer runtimes for the fuzzers,
-# clang-format for the format check.
-crds_test_packages=(clang libclang-rt-14-dev clang-format)
+# clang-format for the format check, the file systems of the acceptance tests' loop
+# images, and GNU time for the benchmarks' peak memory.
+crds_test_packages=(clang libclang-rt-14-dev clang-format e2fsprogs xfsprogs btrfs-progs time)
 
 crds_ensure_deps() {
   local missing=()

@@ -53,7 +53,7 @@ void AppendKept(std::string& text, const std::vector<KeptFile>& kept, std::size_
                    "elsewhere:");
     const std::size_t shown = std::min(kept.size(), namesShown);
     for (std::size_t i = 0; i < shown; ++i)
-        text += "\n" + PathText(kept[i].path) + " (" + kept[i].why + ")";
+        text += "\n" + PathUtf8(kept[i].path) + " (" + kept[i].why + ")";
     if (kept.size() > shown)
         text += "\nand " + std::to_string(kept.size() - shown) + " more.";
 }
