@@ -76,8 +76,9 @@ TEST(CliCheck, SaysWhatDeleteWouldDoAndTouchesNothing) {
             EXPECT_NE(result.out.find(expand(line) + "\n"), std::string::npos)
                 << "missing: " << expand(line) << "\nin:\n"
                 << result.out;
-        if (c.code == 2)
+        if (c.code == 2) {
             EXPECT_FALSE(result.err.empty());
+        }
         EXPECT_EQ(test::SnapshotTree(tree.path()), before);
     }
 }
