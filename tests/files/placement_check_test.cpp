@@ -11,12 +11,12 @@
 #include <fstream>
 #include <string>
 
+#include "common/child_process.h"
+#include "common/temp_folder.h"
 #include "files/deletion/deletion_forecast.h"
 #include "files/platform/permission_check.h"
 #include "files/platform/placement_check.h"
-#include "common/temp_folder.h"
 #include "files/support/tree_snapshot.h"
-#include "common/child_process.h"
 
 namespace crds {
 namespace {
