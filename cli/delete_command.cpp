@@ -1,7 +1,8 @@
 // crds-cli delete [--yes] [--recursive] [--ext EXT] PATH...: the window's deletion run
 // on the command line, through the same per-file sequence. Exit code 0 only when every
-// file was overwritten and deleted, 1 when some were not (each named on stderr), 2 for
-// bad arguments, a refused run included.
+// file was overwritten and deleted, 1 when some were not (each named on stderr, a file
+// whose old content its file system kept elsewhere included), 2 for bad arguments, a
+// refused run included.
 
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
+#include "cli/file_arguments.h"
 #include "cli/progress_line.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
@@ -23,8 +25,6 @@
 #include "files/deletion/run_summary.h"
 #include "files/platform/file_services.h"
 #include "files/platform/path_text.h"
-#include "files/walk/collect_tree_files.h"
-#include "files/walk/drive_root_repair.h"
 
 namespace crds::cli {
 
@@ -34,9 +34,7 @@ namespace fs = std::filesystem;
 
 struct DeleteOptions {
     bool yes = false;
-    bool recursive = false;
-    std::string extension = "*";
-    std::vector<std::string> paths;
+    FileArguments files;
 };
 
 // Ctrl-C ends the run after the file at hand: a file is never left half done.
@@ -45,53 +43,6 @@ volatile std::sig_atomic_t interrupted = 0;
 extern "C" void StopAfterThisFile(int) {
     interrupted = 1;
     std::signal(SIGINT, SIG_DFL);
-}
-
-// A folder itself, not a link to one (on Windows a junction too is a link).
-bool IsRealFolder(const fs::path& path) {
-    return RealFileLayer()->Inspect(path).kind == EntryKind::Directory;
-}
-
-// "dir/" and "dir//" walk as "dir", so that the walk's paths have single separators. A
-// root keeps its separator ("/", "C:\": "C:" alone is a drive's current folder); the
-// walk's paths below it then have a doubled one, which the drive-root repair takes out.
-fs::path WithoutTrailingSeparators(const fs::path& path) {
-    PathString text = path.native();
-    const std::size_t root = path.root_name().native().size() + 1;
-    while (text.size() > root && text.back() == fs::path::preferred_separator)
-        text.pop_back();
-    return fs::path(std::move(text));
-}
-
-// The files to delete, in the order given, folders expanded by the tree walk. False
-// (with the reason on stderr) for an argument that cannot be used.
-bool CollectFiles(const DeleteOptions& options, std::vector<fs::path>& files, bool& walkFailed) {
-    TreeWalk walk;
-    walk.onError = [&walkFailed](const fs::path& folder, const RuntimeError& error) {
-        walkFailed = true;
-        std::cerr << "crds-cli: cannot read the folder " << PathUtf8(folder) << ": "
-                  << error.description() << '\n';
-    };
-    for (const auto& text : options.paths) {
-        const fs::path path = ArgumentPath(text);
-        if (text.empty()) {
-            std::cerr << "crds-cli: an empty PATH names no file\n";
-            return false;
-        }
-        if (!IsRealFolder(path)) {
-            files.push_back(path);
-            continue;
-        }
-        if (!options.recursive) {
-            std::cerr << "crds-cli: " << text
-                      << " is a folder; use --recursive to delete the files in it\n";
-            return false;
-        }
-        WalkTreeFiles(
-            WithoutTrailingSeparators(path), options.extension, walk,
-            [&files](fs::path&& file) { files.emplace_back(RepairDriveRoot(file.native())); });
-    }
-    return true;
 }
 
 bool Confirmed(std::size_t count) {
@@ -117,6 +68,10 @@ std::string Shortfall(const FileOutcome& outcome) {
             line += "; its content was overwritten";
         return line;
     }
+    if (outcome.OldContentKept()) {
+        return line + "overwritten, but the file system kept its old content elsewhere (" +
+               outcome.placement.Describe() + ")";
+    }
     line += "deleted without being overwritten";
     switch (outcome.rewrite) {
         case RewriteResult::SymbolicLink:
@@ -135,7 +90,7 @@ std::string Shortfall(const FileOutcome& outcome) {
 int RunDelete(const DeleteOptions& options) {
     std::vector<fs::path> files;
     bool walkFailed = false;
-    if (!CollectFiles(options, files, walkFailed))
+    if (!CollectFiles(options.files, "delete", files, walkFailed))
         return kUsageError;
     // A file named twice (or found again by a walk) is one file.
     DropRepeatedPaths(files);
@@ -187,11 +142,18 @@ int RunDelete(const DeleteOptions& options) {
               << (files.size() == 1 ? " file" : " files") << " overwritten and deleted";
     if (!summary.unwritten.empty())
         std::cout << ", " << summary.unwritten.size() << " deleted without being overwritten";
+    if (!summary.keptElsewhere.empty())
+        std::cout << ", " << summary.keptElsewhere.size()
+                  << " overwritten while the file system kept the old content elsewhere";
     if (!summary.notDeleted.empty())
         std::cout << ", " << summary.notDeleted.size() << " not deleted";
     if (skipped != 0)
         std::cout << ", " << skipped << " not started (interrupted)";
     std::cout << ".\n";
+    if (summary.notVerified != 0)
+        std::cout << NotVerifiedNote(summary.notVerified, summary.unverifiedFileSystems) << '\n';
+    if (summary.onFlash)
+        std::cout << kFlashNote << '\n';
     return summary.AllDestroyed() && skipped == 0 && !walkFailed ? 0 : 1;
 }
 
@@ -199,19 +161,21 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
     auto* command = app.add_subcommand(
         "delete",
         "Destroy files: each is renamed to a scrambled name, rewritten in place as a "
-        "scrambled container and deleted. Exit code 0 when every file was overwritten and "
-        "deleted, 1 when some were not, 2 for bad arguments.");
+        "scrambled container (or with random bytes where that cannot serve: a full disk, a "
+        "large file) and deleted. Exit code 0 when every file was overwritten and deleted, "
+        "1 when some were not or their file system kept the old content elsewhere, 2 for "
+        "bad arguments.");
     auto options = std::make_shared<DeleteOptions>();
     command->add_flag("-y,--yes", options->yes,
                       "Do not ask for confirmation (required when stdin is not a terminal)");
-    auto* recursive = command->add_flag("-r,--recursive", options->recursive,
+    auto* recursive = command->add_flag("-r,--recursive", options->files.recursive,
                                         "Delete the files in the folders given and in all "
                                         "their subfolders (the folders themselves stay)");
     command
-        ->add_option("--ext", options->extension,
+        ->add_option("--ext", options->files.extension,
                      "With --recursive: only files with this extension (default: * for all)")
         ->needs(recursive);
-    command->add_option("PATH", options->paths, "The files (and with --recursive, folders)")
+    command->add_option("PATH", options->files.paths, "The files (and with --recursive, folders)")
         ->required();
     command->callback([options, &result] { result.exitCode = RunDelete(*options); });
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "engine/keys.h"
+#include "files/deletion/content_overwrite.h"
 #include "files/deletion/scrambled_name.h"
 #include "files/platform/file_services.h"
 #include "files/platform/link_count.h"
@@ -37,13 +37,16 @@ bool IsFolder(const fs::path& path) {
 
 }  // namespace
 
-FileDeletion::FileDeletion(Engine& engine, ListedPath place)
-    : engine_(engine), folder_(std::move(place.folder)), name_(std::move(place.name)) {
+FileDeletion::FileDeletion(Engine& engine, ListedPath place, RewriteOptions options)
+    : engine_(engine),
+      options_(options),
+      folder_(std::move(place.folder)),
+      name_(std::move(place.name)) {
     outcome_.listed = fs::path(folder_ + name_);
 }
 
-FileDeletion::FileDeletion(Engine& engine, const fs::path& listed)
-    : FileDeletion(engine, SplitListedPath(listed)) {}
+FileDeletion::FileDeletion(Engine& engine, const fs::path& listed, RewriteOptions options)
+    : FileDeletion(engine, SplitListedPath(listed), options) {}
 
 void FileDeletion::Fail(Step step, const RuntimeError& error) {
     outcome_.errors.push_back(StepError{step, error.number(), error.description()});
@@ -94,15 +97,7 @@ void FileDeletion::Rewrite() {
         outcome_.rewrite = RewriteResult::OtherLinks;
         return;
     }
-    engine_.ScrambleFile(outcome_.scrambled, outcome_.scrambled, kKeyA, kKeyB);
-    outcome_.status = engine_.CryptStatus;
-    outcome_.message = engine_.CryptMessage;
-    if (engine_.CryptStatus == CryptStatusCode::Success)
-        outcome_.rewrite = RewriteResult::Overwritten;
-    else if (engine_.CryptStatus == CryptStatusCode::EmptyFile)
-        outcome_.rewrite = RewriteResult::Empty;
-    else
-        outcome_.rewrite = RewriteResult::Failed;
+    OverwriteContent(engine_, options_, outcome_);
 }
 
 void FileDeletion::SetArchive() {
@@ -126,8 +121,9 @@ void FileDeletion::Delete() {
     platform::SyncFolder(fs::path(folder_));
 }
 
-FileOutcome DeleteListedFile(Engine& engine, const fs::path& listed) {
-    FileDeletion file(engine, listed);
+FileOutcome DeleteListedFile(Engine& engine, const fs::path& listed,
+                             const RewriteOptions& options) {
+    FileDeletion file(engine, listed, options);
     const auto step = [](auto&& action) {
         try {
             action();

@@ -12,17 +12,23 @@
 // files, so the file at hand finishes its whole sequence and none is left renamed and
 // half done; the processed items leave the list (136), the others stay for a later
 // run, and the closing message (142) says how many files were deleted.
+//
+// The question adds one line when some listed files lie where their file system would
+// keep the old content elsewhere (a copy-on-write file system, shared blocks).
 
 #include "gui/commands/deletion_run.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/runtime_error.h"
 #include "files/deletion/file_deletion.h"
+#include "files/deletion/kept_content_warning.h"
 #include "files/deletion/listed_path.h"
 #include "files/deletion/run_summary.h"
 #include "gui/window/app_texts.h"
@@ -57,6 +63,15 @@ void Message(const CommandContext& context, const QString& text) {
                           UiServices::Icon::None, UiServices::Buttons::Ok);
 }
 
+// Asked before the question: files whose file system would keep their old content
+// elsewhere are named in it, so that nobody confirms in the belief that they go.
+std::string KeptContentWarningForList(const FileListModel& list) {
+    std::vector<std::filesystem::path> paths;
+    for (int i = 0; i < list.count(); ++i)
+        paths.push_back(QStringToPath(list.itemAt(i)));
+    return KeptContentWarning(paths);
+}
+
 const PathString& PartAt(const std::vector<PathString>& parts, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= parts.size())
         RaiseSubscriptOutOfRange();
@@ -80,11 +95,14 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
         return;
     }
     if (h.leaveIf(102, [&] {
-            return context.ui.messageBox(
-                       window.owner(),
-                       QStringLiteral("Are you sure you wish to delete these files PERMANENTLY?"),
-                       QStringLiteral("Delete File"), UiServices::Icon::Question,
-                       UiServices::Buttons::YesNo) != UiServices::Answer::Yes;
+            QString question =
+                QStringLiteral("Are you sure you wish to delete these files PERMANENTLY?");
+            const std::string warning = KeptContentWarningForList(list);
+            if (!warning.empty())
+                question += QStringLiteral("\n\n") + QString::fromStdString(warning);
+            return context.ui.messageBox(window.owner(), question, QStringLiteral("Delete File"),
+                                         UiServices::Icon::Question,
+                                         UiServices::Buttons::YesNo) != UiServices::Answer::Yes;
         })) {
         return;
     }

@@ -11,10 +11,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <utility>
 
+#include "common/loop_mount.h"
 #include "engine/codepage.h"
 #include "engine/container_format.h"
 #include "engine/engine.h"
@@ -163,6 +165,36 @@ TEST_F(DeletionRunTest, NoChangesNothing) {
     EXPECT_EQ(namesLeft(), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(form->mousePointer(), MousePointer::Default);
     EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(DeletionRunTest, QuestionWarnsOfFilesWhoseOldContentWouldStay) {
+    const test::LoopMount btrfs("mkfs.btrfs", "128M");
+    if (!btrfs.ok())
+        GTEST_SKIP() << btrfs.why();
+    const fs::path onBtrfs = btrfs.path() / "letter.txt";
+    std::ofstream(onBtrfs) << Text(50000);
+    const fs::path a = file("a.txt", Text(3000));
+    const fs::path b = file("b.txt", Text(3000));
+    list({a, onBtrfs, b});
+    ui.answerMessage(UiServices::Answer::No);
+    form->PushButton2_Click();
+
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    EXPECT_EQ(lastBox().text,
+              QString::fromLatin1(kQuestion) +
+                  QStringLiteral("\n\n1 of the 3 files is on a copy-on-write file system "
+                                 "(btrfs): its old content will stay on the drive."));
+    EXPECT_EQ(form->fileList().count(), 3);
+    EXPECT_TRUE(fs::exists(onBtrfs));
+    EXPECT_EQ(namesLeft(), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    // Confirmed all the same: "Done." names the file whose old content stayed.
+    runConfirmed();
+    EXPECT_EQ(lastBox().text,
+              QStringLiteral("Done.\n\n1 file was overwritten, but the file system kept its old "
+                             "content elsewhere:\n") +
+                  PathToQString(onBtrfs) + QStringLiteral(" (btrfs: copy-on-write)"));
+    EXPECT_FALSE(fs::exists(onBtrfs));
 }
 
 TEST_F(DeletionRunTest, ThreeFilesOfEveryKindAreDestroyed) {
