@@ -1,12 +1,10 @@
 // crds-cli delete [--yes] [--recursive] [--ext EXT] PATH...: the window's deletion run
 // on the command line, through the same per-file sequence. Exit code 0 only when every
-// file was overwritten and deleted, 1 when some were not (each named on stderr), 2 for
-// bad arguments, a refused run included. With --recursive every file under a folder is
-// taken, as `rm -r` takes them, inside folders held open from the walk to the delete.
+// file was overwritten and deleted, 1 when some were not (each named on stderr, a file
+// whose old content its file system kept elsewhere included), 2 for bad arguments, a
+// refused run included. With --recursive every file under a folder is taken, as `rm -r`
+// takes them, inside folders held open from the walk to the delete.
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,22 +12,24 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
+#include "cli/file_arguments.h"
 #include "cli/progress_line.h"
 #include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/link_groups.h"
+#include "files/deletion/path_identity.h"
 #include "files/deletion/run_summary.h"
 #include "files/platform/file_services.h"
 #include "files/platform/path_text.h"
 #include "files/platform/shown_text.h"
-#include "files/walk/open_tree_walk.h"
 
 namespace crds::cli {
 
@@ -39,77 +39,15 @@ namespace fs = std::filesystem;
 
 struct DeleteOptions {
     bool yes = false;
-    bool recursive = false;
-    std::string extension = "*";
-    std::vector<std::string> paths;
+    FileArguments files;
 };
 
-// "--ext .txt" means what "--ext txt" does.
-std::string ExtensionWithoutDot(std::string extension) {
-    while (!extension.empty() && extension.front() == '.')
-        extension.erase(extension.begin());
-    return extension.empty() ? "*" : extension;
-}
-
-// Every folder of a tree stays open from the walk to the delete: allow as many open
-// descriptors as the system lets this process have.
-void RaiseOpenFileLimit() {
-#ifndef _WIN32
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        (void)::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-#endif  // Windows has no such limit on handles
-}
-
-// A folder itself, not a link to one (on Windows a junction too is a link).
-bool IsRealFolder(const fs::path& path) {
-    return RealFileLayer()->Inspect(path).kind == EntryKind::Directory;
-}
-
-// "dir/" and "dir//" walk as "dir", so that the walk's paths have single separators. A
-// root keeps its separator ("/", "C:\": "C:" alone is a drive's current folder); the
-// walk's paths below it then have a doubled one, which the drive-root repair takes out.
-fs::path WithoutTrailingSeparators(const fs::path& path) {
-    PathString text = path.native();
-    const std::size_t root = path.root_name().native().size() + 1;
-    while (text.size() > root && text.back() == fs::path::preferred_separator)
-        text.pop_back();
-    return fs::path(std::move(text));
-}
-
-// The files to delete, in the order given, folders expanded by the walk (a file given
-// by its path has no folder yet: its folder is opened when its turn comes). False (with
-// the reason on stderr) for an argument that cannot be used.
-bool CollectFiles(const DeleteOptions& options, std::vector<FileInFolder>& files,
-                  bool& walkFailed) {
-    const FolderError onError = [&walkFailed](const fs::path& folder, const RuntimeError& error) {
-        walkFailed = true;
-        std::cerr << "crds-cli: cannot read the folder " << ShownPath(folder) << ": "
-                  << ShownText(error.description()) << '\n';
-    };
-    const std::string extension = ExtensionWithoutDot(options.extension);
-    for (const auto& text : options.paths) {
-        const fs::path path = ArgumentPath(text);
-        if (text.empty()) {
-            std::cerr << "crds-cli: an empty PATH names no file\n";
-            return false;
-        }
-        if (!IsRealFolder(path)) {
-            files.push_back(FileInFolder{nullptr, {}, path});
-            continue;
-        }
-        if (!options.recursive) {
-            std::cerr << "crds-cli: " << ShownText(text)
-                      << " is a folder; use --recursive to delete the files in it\n";
-            return false;
-        }
-        RaiseOpenFileLimit();
-        WalkOpenTree(WithoutTrailingSeparators(path), extension, onError,
-                     [&files](FileInFolder&& file) { files.push_back(std::move(file)); });
-    }
-    return true;
+// A file named twice (or found again by a walk) is one file.
+void DropRepeatedFiles(std::vector<FileInFolder>& files) {
+    std::set<fs::path> seen;
+    std::erase_if(files, [&seen](const FileInFolder& file) {
+        return !seen.insert(PathIdentity(file.path)).second;
+    });
 }
 
 bool Confirmed(std::size_t count) {
@@ -134,6 +72,10 @@ std::string Shortfall(const FileOutcome& outcome) {
         if (outcome.renamed && outcome.rewrite == RewriteResult::Overwritten)
             line += "; its content was overwritten";
         return line;
+    }
+    if (outcome.OldContentKept()) {
+        return line + "overwritten, but the file system kept its old content elsewhere (" +
+               ShownText(outcome.placement.Describe()) + ")";
     }
     line += "deleted without being overwritten";
     switch (outcome.rewrite) {
@@ -186,12 +128,13 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, StopSignals& sig
 }
 
 int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trailing) {
-    DeleteOptions given = options;
+    FileArguments given = options.files;
     given.paths.insert(given.paths.end(), trailing.begin(), trailing.end());
     std::vector<FileInFolder> files;
     bool walkFailed = false;
-    if (!CollectFiles(given, files, walkFailed))
+    if (!CollectFiles(given, "delete", files, walkFailed))
         return kUsageError;
+    DropRepeatedFiles(files);
     if (files.empty()) {
         std::cout << "No files to delete.\n";
         return walkFailed ? 1 : 0;
@@ -205,7 +148,7 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
             shortfalls.push_back(Shortfall(outcome));
     });
     const std::size_t fileCount = outcomes.Files();
-    if (!given.yes) {
+    if (!options.yes) {
         if (::isatty(STDIN_FILENO) != 1) {
             std::cerr << "crds-cli: refusing to delete without --yes: stdin is not a terminal\n";
             return kUsageError;
@@ -245,11 +188,18 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
               << " overwritten and deleted";
     if (!summary.unwritten.empty())
         std::cout << ", " << summary.unwritten.size() << " deleted without being overwritten";
+    if (!summary.keptElsewhere.empty())
+        std::cout << ", " << summary.keptElsewhere.size()
+                  << " overwritten while the file system kept the old content elsewhere";
     if (!summary.notDeleted.empty())
         std::cout << ", " << summary.notDeleted.size() << " not deleted";
     if (skipped != 0)
         std::cout << ", " << skipped << " not started (interrupted)";
     std::cout << ".\n";
+    if (summary.notVerified != 0)
+        std::cout << NotVerifiedNote(summary.notVerified, summary.unverifiedFileSystems) << '\n';
+    if (summary.onFlash)
+        std::cout << kFlashNote << '\n';
     return summary.AllDestroyed() && skipped == 0 && !walkFailed ? 0 : 1;
 }
 
@@ -257,24 +207,27 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
     auto* command = app.add_subcommand(
         "delete",
         "Destroy files: each is renamed to a scrambled name, rewritten in place as a "
-        "scrambled container and deleted. Exit code 0 when every file was overwritten and "
-        "deleted, 1 when some were not, 2 for bad arguments.");
+        "scrambled container (or with random bytes where that cannot serve: a full disk, a "
+        "large file) and deleted. Exit code 0 when every file was overwritten and deleted, "
+        "1 when some were not or their file system kept the old content elsewhere, 2 for "
+        "bad arguments.");
     auto options = std::make_shared<DeleteOptions>();
     command->add_flag("-y,--yes", options->yes,
                       "Do not ask for confirmation (required when stdin is not a terminal)");
-    auto* recursive = command->add_flag("-r,--recursive", options->recursive,
-                                        "Delete the files in the folders given and in all "
-                                        "their subfolders (the folders themselves stay)");
+    auto* recursive = command->add_flag("-r,--recursive", options->files.recursive,
+                                        "Delete every file in the folders given and in "
+                                        "all their subfolders, hidden ones included (the "
+                                        "folders themselves stay)");
     command
-        ->add_option("--ext", options->extension,
+        ->add_option("--ext", options->files.extension,
                      "With --recursive: only files with this extension, with or without "
                      "its dot (default: * for all)")
         ->needs(recursive);
-    command->add_option("PATH", options->paths,
+    command->add_option("PATH", options->files.paths,
                         "The files (and with --recursive, folders); after --, every "
                         "argument is a path");
     command->callback([options, &result] {
-        if (options->paths.empty() && result.afterDoubleDash.empty())
+        if (options->files.paths.empty() && result.afterDoubleDash.empty())
             throw CLI::RequiredError("PATH");  // the usual usage message, exit code 2
         result.exitCode = RunDelete(*options, result.afterDoubleDash);
     });

@@ -7,6 +7,7 @@
 
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
+#include "cli/empty_option_values.h"
 
 #ifndef CRDS_VERSION
 #define CRDS_VERSION "unknown"
@@ -26,7 +27,15 @@ int main(int argc, char** argv) {
     crds::cli::CommandResult result;
     crds::cli::SetUpCommands(app, result);
     const crds::cli::Utf8Console console;
-    std::vector<std::string> arguments = crds::cli::Utf8Arguments(argc, argv);
+    // UTF-8 arguments (from the wide command line on Windows), each "--opt=" spelt out
+    // as the empty value, in the reversed order CLI11 takes a vector in.
+    const std::vector<std::string> utf8 = crds::cli::Utf8Arguments(argc, argv);
+    std::vector<const char*> pointers{argc > 0 ? argv[0] : "crds-cli"};
+    for (const auto& arg : utf8)
+        pointers.push_back(arg.c_str());
+    std::vector<std::string> arguments =
+        crds::cli::SpellOutEmptyValues(app, static_cast<int>(pointers.size()), pointers.data());
+    arguments.erase(arguments.begin());  // the program name
     // The parser ends a list of values at "--", so "delete --yes a -- b" would refuse b.
     // For `delete`, "--" may stand anywhere before the paths it protects: what follows
     // it is taken apart here, every argument a path.
@@ -37,7 +46,7 @@ int main(int argc, char** argv) {
             arguments.erase(mark, arguments.end());
         }
     }
-    std::reverse(arguments.begin(), arguments.end());  // the order CLI11 takes them in
+    std::reverse(arguments.begin(), arguments.end());
     try {
         app.parse(arguments);
     } catch (const CLI::ParseError& error) {

@@ -81,7 +81,13 @@ void SetUpName(CLI::App& app, CommandResult& result) {
     auto options = std::make_shared<NameOptions>();
     command->add_flag("-d,--decode", options->decode, "Unscramble instead of scrambling");
     command->add_option("--key", options->key, "The key (default: the built-in key A)");
-    command->add_option("--factor", options->factor, "The factor (default: 0.37)");
+    // The parser would read an empty value as 0.
+    const CLI::Validator notEmpty(
+        [](std::string& value) {
+            return value.empty() ? std::string("an empty value is no number") : std::string();
+        },
+        "", "NOT_EMPTY");
+    command->add_option("--factor", options->factor, "The factor (default: 0.37)")->check(notEmpty);
     // Not marked required: a missing text would hide an unknown option's name.
     command->add_option("TEXT", options->texts, "The texts, one result each");
     command->callback([options, &result] {

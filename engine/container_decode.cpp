@@ -44,7 +44,7 @@ void Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16string_view key
                         std::u16string_view keyB) {
     const std::size_t size = data.size();
     if (size > kMaxContainerSize)
-        throw RuntimeError(ErrorNumber::PathFileAccess, "File too large");
+        throw RuntimeError(ErrorNumber::FileTooLarge, "File too large");
     // The banner alone leaves no room for a check block.
     if (size <= kBannerSize) {
         CryptStatus = CryptStatusCode::DecodeFailed;
@@ -145,6 +145,7 @@ CryptStatusCode Engine::UnscrambleBytes(std::vector<std::uint8_t>& data, std::u1
     CryptStatus = CryptStatusCode::Success;
     CryptMessage.clear();
     CryptErrorText.clear();
+    CryptErrorNumber = ErrorNumber{};
     CryptCancel = false;
     if (!KeyUsable(keyA)) {
         CryptStatus = CryptStatusCode::KeyUnusable;

@@ -64,7 +64,7 @@ bool Engine::Scramble(Container& container, std::u16string_view extension, std::
                       std::u16string_view keyB) {
     std::vector<std::uint8_t>& data = container.data;
     if (data.size() > kMaxContentSize)
-        throw RuntimeError(ErrorNumber::PathFileAccess, "File too large");
+        throw RuntimeError(ErrorNumber::FileTooLarge, "File too large");
     CryptProgress = 0;
     HuffmanEncode(data, static_cast<std::int32_t>(data.size()), *this);
     if (CryptCancel)
@@ -136,6 +136,7 @@ void Engine::ScrambleOpenFile(OpenFile& file, const fs::path& shown, std::u16str
     CryptStatus = CryptStatusCode::Success;
     CryptMessage.clear();
     CryptErrorText.clear();
+    CryptErrorNumber = ErrorNumber{};
     CryptCancel = false;
     try {
         if (!KeyUsable(keyA)) {
@@ -169,6 +170,7 @@ CryptStatusCode Engine::ScrambleBytes(std::vector<std::uint8_t>& data,
     CryptStatus = CryptStatusCode::Success;
     CryptMessage.clear();
     CryptErrorText.clear();
+    CryptErrorNumber = ErrorNumber{};
     CryptCancel = false;
     if (!KeyUsable(keyA)) {
         CryptStatus = CryptStatusCode::KeyUnusable;

@@ -75,6 +75,7 @@ fs::path Engine::Run(const fs::path& source, const fs::path& destination, std::u
     CryptStatus = CryptStatusCode::Success;
     CryptMessage.clear();
     CryptErrorText.clear();
+    CryptErrorNumber = ErrorNumber{};
     fs::path result;
     try {
         if (!KeyUsable(keyA)) {
@@ -87,6 +88,7 @@ fs::path Engine::Run(const fs::path& source, const fs::path& destination, std::u
             // special file stops here, before anything is opened through it.
             CryptStatus = CryptStatusCode::EncodeFileError;
             CryptErrorText = DescribeNotRegular(info.kind, source);
+            CryptErrorNumber = ErrorNumber::PathFileAccess;
         } else if (info.size < 1) {
             CryptStatus = CryptStatusCode::EmptyFile;
         } else {
@@ -231,10 +233,15 @@ bool Engine::CipherCheckpoint(std::size_t index, std::size_t last, double scale,
 
 void Engine::RecordCaughtError(CryptStatusCode status, const fs::path* path) {
     CryptStatus = status;
+    CryptErrorNumber = ErrorNumber::PathFileAccess;
     try {
         throw;
     } catch (const std::bad_alloc&) {
+        CryptErrorNumber = ErrorNumber::OutOfMemory;
         CryptErrorText = path ? DescribeFileError(kOutOfMemoryText, *path) : kOutOfMemoryText;
+    } catch (const RuntimeError& error) {
+        CryptErrorNumber = error.number();
+        CryptErrorText = error.what();
     } catch (const std::exception& error) {
         CryptErrorText = error.what();
     } catch (...) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/crypt_status.h"
+#include "engine/runtime_error.h"
 
 namespace crds {
 
@@ -21,6 +22,9 @@ struct EngineState {
     CryptStatusCode CryptStatus = CryptStatusCode::Success;
     std::string CryptMessage;    // UTF-8
     std::string CryptErrorText;  // UTF-8
+    // The kind of runtime error behind CryptErrorText, so that a caller can tell a full
+    // disk from a refused write without reading the text; 0 when there was none.
+    ErrorNumber CryptErrorNumber{};
     bool CryptCancel = false;
     std::int16_t CryptProgress = 0;
     EngineHost host;

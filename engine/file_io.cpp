@@ -86,7 +86,7 @@ std::vector<std::uint8_t> ReadWhole(OpenFile& file, const fs::path& path, std::u
                                     std::size_t spare) {
     const std::uint64_t size = file.Size();
     if (size > limit)
-        throw RuntimeError(ErrorNumber::PathFileAccess, DescribeFileError("File too large", path));
+        throw RuntimeError(ErrorNumber::FileTooLarge, DescribeFileError("File too large", path));
     std::vector<std::uint8_t> data;
     try {
         data.reserve(static_cast<std::size_t>(size) + spare);

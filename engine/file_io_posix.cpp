@@ -66,9 +66,9 @@ EntryKind KindOf(mode_t mode) {
 #ifdef EDQUOT
         case EDQUOT:
 #endif
-            throw RuntimeError(ErrorNumber::PathFileAccess, DescribeFileError("Disk full", path));
+            throw RuntimeError(ErrorNumber::DiskFull, DescribeFileError("Disk full", path));
         case EFBIG:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
+            throw RuntimeError(ErrorNumber::FileTooLarge,
                                DescribeFileError("File too large", path));
         case EIO:
             throw RuntimeError(ErrorNumber::PathFileAccess,

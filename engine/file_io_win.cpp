@@ -56,7 +56,10 @@ constexpr DWORD kMaxTransfer = DWORD{1} << 30;
                                DescribeFileError("Permission denied (write-protected)", path));
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-            throw RuntimeError(ErrorNumber::PathFileAccess, DescribeFileError("Disk full", path));
+            throw RuntimeError(ErrorNumber::DiskFull, DescribeFileError("Disk full", path));
+        case ERROR_FILE_TOO_LARGE:
+            throw RuntimeError(ErrorNumber::FileTooLarge,
+                               DescribeFileError("File too large", path));
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY:
             throw RuntimeError(ErrorNumber::OutOfMemory, DescribeFileError(kOutOfMemoryText, path));

@@ -16,11 +16,15 @@ enum class ErrorNumber : std::int32_t {
     OutOfMemory = 7,          // "Out of memory"
     SubscriptOutOfRange = 9,  // "Subscript out of range"
     FileNotFound = 53,        // "File not found"
+    DiskFull = 61,            // "Disk full" (a quota that is used up too)
     FileAlreadyExists = 58,   // "File already exists"
     PermissionDenied = 70,    // "Permission denied"
     PathFileAccess = 75,      // "Path/File access error" (and other I/O failures)
     PathNotFound = 76,        // "Path not found"
     He3Identification = static_cast<std::int32_t>(0x80040000u),
+    // A file beyond a size limit (the container's, the file system's, the process's);
+    // the classic runtime has no number of its own for it.
+    FileTooLarge = static_cast<std::int32_t>(0x80040001u),
 };
 
 class RuntimeError : public std::runtime_error {

@@ -10,8 +10,15 @@ crds_packages=(
 # and the GoogleTest sources to build for Windows.
 crds_windows_packages=(g++-mingw-w64-x86-64-posix wine64 googletest)
 # Only for ./test.sh: clang with its libFuzzer and sanitizer runtimes for the fuzzers,
-# clang-format for the format check, and the Windows packages.
-crds_test_packages=(clang libclang-rt-14-dev clang-format "${crds_windows_packages[@]}")
+# clang-format for the format check; the desktop's and Debian's own checkers for the
+# installation and the package (desktop-file-validate, appstreamcli, lintian, man's
+# warnings, bash completion, dpkg-shlibdeps), and strace to see what the installed
+# program reads; the file systems of the acceptance tests' loop images and GNU time for
+# the benchmarks' peak memory; and the Windows packages.
+crds_test_packages=(clang libclang-rt-14-dev clang-format
+  desktop-file-utils appstream lintian man-db bash-completion dpkg-dev strace
+  e2fsprogs xfsprogs btrfs-progs time
+  "${crds_windows_packages[@]}")
 
 crds_ensure_deps() {
   local missing=()

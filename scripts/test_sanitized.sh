@@ -15,4 +15,6 @@ cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+# The installation and package checks (label install) are about files and metadata, not
+# memory: the normal build runs them.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE install

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "engine/keys.h"
+#include "files/deletion/content_overwrite.h"
 #include "files/deletion/fresh_name.h"
 #include "files/deletion/scrambled_name.h"
 #include "files/platform/extended_attributes.h"
@@ -43,16 +43,19 @@ bool SameFile(const platform::EntryState& a, const platform::EntryState& b) {
 
 }  // namespace
 
-FileDeletion::FileDeletion(Engine& engine, ListedPath place)
-    : engine_(engine), folder_(std::move(place.folder)), name_(std::move(place.name)) {
+FileDeletion::FileDeletion(Engine& engine, ListedPath place, RewriteOptions options)
+    : engine_(engine),
+      options_(options),
+      folder_(std::move(place.folder)),
+      name_(std::move(place.name)) {
     outcome_.listed = fs::path(folder_ + name_);
 }
 
-FileDeletion::FileDeletion(Engine& engine, const fs::path& listed)
-    : FileDeletion(engine, SplitListedPath(listed)) {}
+FileDeletion::FileDeletion(Engine& engine, const fs::path& listed, RewriteOptions options)
+    : FileDeletion(engine, SplitListedPath(listed), options) {}
 
-FileDeletion::FileDeletion(Engine& engine, const FileInFolder& file)
-    : engine_(engine), name_(file.name.native()), folderHandle_(file.folder) {
+FileDeletion::FileDeletion(Engine& engine, const FileInFolder& file, RewriteOptions options)
+    : engine_(engine), options_(options), name_(file.name.native()), folderHandle_(file.folder) {
     // The folder part of the shown path: the scrambled path is shown beside it.
     const PathString& whole = file.path.native();
     folder_ = whole.substr(0, whole.size() - std::min(whole.size(), name_.size()));
@@ -171,15 +174,7 @@ void FileDeletion::RewriteOpenFile() {
         outcome_.rewrite = RewriteResult::OtherLinks;
         return;
     }
-    engine_.ScrambleOpenFile(*open_, outcome_.scrambled, kKeyA, kKeyB);
-    outcome_.status = engine_.CryptStatus;
-    outcome_.message = engine_.CryptMessage;
-    if (engine_.CryptStatus == CryptStatusCode::Success)
-        outcome_.rewrite = RewriteResult::Overwritten;
-    else if (engine_.CryptStatus == CryptStatusCode::EmptyFile)
-        outcome_.rewrite = RewriteResult::Empty;
-    else
-        outcome_.rewrite = RewriteResult::Failed;
+    OverwriteContent(engine_, options_, *open_, outcome_);
     if (!outcome_.Overwritten())
         return;
     // What the attributes hold goes with the content; left behind, the file is not
@@ -249,13 +244,15 @@ FileOutcome RunSteps(FileDeletion& file) {
 
 }  // namespace
 
-FileOutcome DeleteListedFile(Engine& engine, const fs::path& listed) {
-    FileDeletion file(engine, listed);
+FileOutcome DeleteListedFile(Engine& engine, const fs::path& listed,
+                             const RewriteOptions& options) {
+    FileDeletion file(engine, listed, options);
     return RunSteps(file);
 }
 
-FileOutcome DeleteListedFile(Engine& engine, const FileInFolder& listed) {
-    FileDeletion file(engine, listed);
+FileOutcome DeleteListedFile(Engine& engine, const FileInFolder& listed,
+                             const RewriteOptions& options) {
+    FileDeletion file(engine, listed, options);
     return RunSteps(file);
 }
 

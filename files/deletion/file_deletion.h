@@ -33,17 +33,18 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
-#include <vector>
-
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/crypt_status.h"
 #include "engine/file_io.h"
 #include "engine/folder_handle.h"
 #include "engine/runtime_error.h"
 #include "files/deletion/listed_path.h"
+#include "files/deletion/placement_verdict.h"
+#include "files/deletion/rewrite_options.h"
 #include "files/platform/file_in_folder.h"
 #include "files/platform/folder_entries.h"
 
@@ -61,6 +62,13 @@ enum class RewriteResult {
     OtherLinks,    // other hard links show the same content: left as it was
 };
 
+// How the content was overwritten.
+enum class OverwriteMethod {
+    None,
+    Container,  // rewritten as a scrambled container
+    Streamed,   // random bytes streamed over its whole length in place
+};
+
 enum class Step { Name, Rename, Rewrite, Archive, Delete };
 
 struct StepError {
@@ -76,25 +84,34 @@ struct FileOutcome {
     RewriteResult rewrite = RewriteResult::NotTried;
     CryptStatusCode status = CryptStatusCode::Success;  // the engine's, when it was called
     std::string message;                                // and its CryptMessage
-    bool deleted = false;                               // the file is gone from under both names
+    OverwriteMethod method = OverwriteMethod::None;
+    std::string streamedBecause;  // why the container could not serve, when streamed
+    PlacementVerdict placement;   // where the new bytes went, when overwritten
+    bool onFlash = false;         // the file lay on flash storage
+    bool deleted = false;         // the file is gone from under both names
     std::vector<StepError> errors;
 
-    // Nothing of the content is left to read: rewritten, or there was none.
+    // Nothing of the content is left to read through the file: rewritten, or there was
+    // none.
     bool Overwritten() const {
         return rewrite == RewriteResult::Overwritten || rewrite == RewriteResult::Empty;
     }
-    bool Destroyed() const { return deleted && Overwritten(); }
+    // Rewritten, but the file system kept the old content elsewhere on the device.
+    bool OldContentKept() const {
+        return rewrite == RewriteResult::Overwritten && placement.Kept();
+    }
+    bool Destroyed() const { return deleted && Overwritten() && !OldContentKept(); }
 };
 
 class FileDeletion {
 public:
     // The listed path taken apart: the folder ends in the separator or is empty, the
     // name is the bare listed name.
-    FileDeletion(Engine& engine, ListedPath place);
+    FileDeletion(Engine& engine, ListedPath place, RewriteOptions options = {});
     // The listed path, split at the separator.
-    FileDeletion(Engine& engine, const std::filesystem::path& listed);
+    FileDeletion(Engine& engine, const std::filesystem::path& listed, RewriteOptions options = {});
     // A file in a folder already held open (the folder walk's files).
-    FileDeletion(Engine& engine, const FileInFolder& file);
+    FileDeletion(Engine& engine, const FileInFolder& file, RewriteOptions options = {});
     ~FileDeletion();
 
     // The new name: the scrambled listed name, cut to the file system's limit.
@@ -103,8 +120,10 @@ public:
     // Then flushes the folder and makes the file writable (errors ignored).
     void Rename();
     // Rewrites the content in place with the built-in keys; always scrambles, so a
-    // file that already is a container is scrambled again. Never raises: the result
-    // is in outcome().rewrite, status and message.
+    // file that already is a container is scrambled again. Where the container cannot
+    // serve, random bytes are streamed over it instead (files/deletion/content_overwrite.h).
+    // Never raises: the result is in outcome().rewrite, method, status, message and
+    // placement.
     void Rewrite();
     // Sets the attributes of the renamed file to archive only. Fails as for a missing
     // file when the rename did not happen, without touching what has the new name.
@@ -123,6 +142,7 @@ private:
     void RecordOpenError(const std::exception& error);
 
     Engine& engine_;
+    RewriteOptions options_;
     PathString folder_;
     PathString name_;
     PathString newName_;
@@ -136,7 +156,9 @@ private:
 };
 
 // Every step in a row; a failed step is recorded and the next one taken.
-FileOutcome DeleteListedFile(Engine& engine, const std::filesystem::path& listed);
-FileOutcome DeleteListedFile(Engine& engine, const FileInFolder& file);
+FileOutcome DeleteListedFile(Engine& engine, const std::filesystem::path& listed,
+                             const RewriteOptions& options = {});
+FileOutcome DeleteListedFile(Engine& engine, const FileInFolder& file,
+                             const RewriteOptions& options = {});
 
 }  // namespace crds

@@ -1,19 +1,68 @@
 #include "files/deletion/run_summary.h"
 
 #include <algorithm>
+#include <string>
 
+#include "files/deletion/path_identity.h"
 #include "files/platform/shown_text.h"
 
 namespace crds {
 
 void RunSummary::Add(const FileOutcome& outcome) {
     ++files;
-    if (!outcome.deleted)
-        notDeleted.push_back(outcome.listed);
-    else if (!outcome.Overwritten())
-        unwritten.push_back(outcome.listed);
-    else
-        ++destroyed;
+    const Kept kept = !outcome.deleted           ? Kept::NotDeleted
+                      : !outcome.Overwritten()   ? Kept::Unwritten
+                      : outcome.OldContentKept() ? Kept::KeptElsewhere
+                                                 : Kept::Destroyed;
+    const auto [at, first] =
+        seen_.try_emplace(PathIdentity(outcome.listed), Seen{outcome.listed, kept});
+    if (!first) {
+        if (kept <= at->second.kept)
+            return;
+        Forget(at->second.listed, at->second.kept);
+        at->second.kept = kept;
+    }
+    switch (kept) {
+        case Kept::NotDeleted:
+            notDeleted.push_back(at->second.listed);
+            break;
+        case Kept::Unwritten:
+            unwritten.push_back(at->second.listed);
+            break;
+        case Kept::KeptElsewhere:
+            keptElsewhere.push_back(KeptFile{at->second.listed, outcome.placement.Describe()});
+            break;
+        case Kept::Destroyed:
+            ++destroyed;
+            break;
+    }
+    if (outcome.deleted && outcome.rewrite == RewriteResult::Overwritten &&
+        outcome.method != OverwriteMethod::None &&
+        outcome.placement.oldContent == OldContent::NotVerified) {
+        ++notVerified;
+        const std::string& name = outcome.placement.fileSystem;
+        if (!name.empty() && std::find(unverifiedFileSystems.begin(), unverifiedFileSystems.end(),
+                                       name) == unverifiedFileSystems.end())
+            unverifiedFileSystems.push_back(name);
+    }
+    onFlash = onFlash || outcome.onFlash;
+}
+
+void RunSummary::Forget(const std::filesystem::path& listed, Kept kept) {
+    switch (kept) {
+        case Kept::NotDeleted:
+            std::erase(notDeleted, listed);
+            break;
+        case Kept::Unwritten:
+            std::erase(unwritten, listed);
+            break;
+        case Kept::KeptElsewhere:
+            std::erase_if(keptElsewhere, [&](const KeptFile& f) { return f.path == listed; });
+            break;
+        case Kept::Destroyed:
+            --destroyed;
+            break;
+    }
 }
 
 namespace {
@@ -30,15 +79,65 @@ void AppendGroup(std::string& text, const std::vector<std::filesystem::path>& pa
         text += "\nand " + std::to_string(paths.size() - shown) + " more.";
 }
 
+void AppendKept(std::string& text, const std::vector<KeptFile>& kept, std::size_t namesShown) {
+    if (kept.empty())
+        return;
+    text += "\n\n" + std::to_string(kept.size()) +
+            (kept.size() == 1
+                 ? " file was overwritten, but the file system kept its old content elsewhere:"
+                 : " files were overwritten, but the file system kept their old content "
+                   "elsewhere:");
+    const std::size_t shown = std::min(kept.size(), namesShown);
+    for (std::size_t i = 0; i < shown; ++i)
+        text += "\n" + ShownPath(kept[i].path) + " (" + kept[i].why + ")";
+    if (kept.size() > shown)
+        text += "\nand " + std::to_string(kept.size() - shown) + " more.";
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+}  // namespace
+
+std::string NotVerifiedNote(std::size_t files, const std::vector<std::string>& fileSystems) {
+    const bool one = files == 1;
+    std::string text = "Not verified for " + std::to_string(files) + (one ? " file" : " files") +
+                       (one ? ": its file system" : ": their file system");
+    if (!fileSystems.empty())
+        text += " (" + JoinNames(fileSystems) + ")";
+    return text + " does not tell where it writes.";
+}
+
+namespace {
+
+std::string ClosingMessage(std::string text, const RunSummary& summary, std::size_t namesShown) {
+    AppendGroup(text, summary.unwritten, " file was deleted without being overwritten:",
+                " files were deleted without being overwritten:", namesShown);
+    AppendKept(text, summary.keptElsewhere, namesShown);
+    AppendGroup(text, summary.notDeleted,
+                " file could not be deleted:", " files could not be deleted:", namesShown);
+    if (summary.notVerified != 0)
+        text += "\n\n" + NotVerifiedNote(summary.notVerified, summary.unverifiedFileSystems);
+    if (summary.onFlash)
+        text += "\n\n" + std::string(kFlashNote);
+    return text;
+}
+
 }  // namespace
 
 std::string DoneMessage(const RunSummary& summary, std::size_t namesShown) {
-    std::string text = "Done.";
-    AppendGroup(text, summary.unwritten, " file was deleted without being overwritten:",
-                " files were deleted without being overwritten:", namesShown);
-    AppendGroup(text, summary.notDeleted,
-                " file could not be deleted:", " files could not be deleted:", namesShown);
-    return text;
+    return ClosingMessage("Done.", summary, namesShown);
+}
+
+std::string StoppedMessage(const RunSummary& summary, std::size_t namesShown) {
+    const std::size_t deleted = summary.deleted();
+    const std::string first = "Stopped. " + std::to_string(deleted) +
+                              (deleted == 1 ? " file was deleted." : " files were deleted.");
+    return ClosingMessage(first, summary, namesShown);
 }
 
 }  // namespace crds

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,22 +13,64 @@
 
 namespace crds {
 
+// A file that was overwritten while its file system kept the old content elsewhere.
+struct KeptFile {
+    std::filesystem::path path;
+    std::string why;  // the file system and the reason, e.g. "btrfs: copy-on-write"
+};
+
+// A path listed more than once is counted once (see path_identity.h), with what its
+// passes achieved together: when one pass destroyed the file, a later pass can only
+// fail to find it, and that failure is no news about the file.
 struct RunSummary {
-    std::size_t files = 0;
+    std::size_t files = 0;                          // outcomes added, repeated paths included
     std::size_t destroyed = 0;                      // overwritten (or empty) and deleted
     std::vector<std::filesystem::path> unwritten;   // deleted, content not overwritten
+    std::vector<KeptFile> keptElsewhere;            // deleted, old content still on the drive
     std::vector<std::filesystem::path> notDeleted;  // still there, under either name
+    std::size_t notVerified = 0;  // destroyed, but where the bytes went could not be learnt
+    std::vector<std::string> unverifiedFileSystems;  // their file systems, each named once
+    bool onFlash = false;                            // some file lay on flash storage
 
     void Add(const FileOutcome& outcome);
-    bool AllDestroyed() const { return unwritten.empty() && notDeleted.empty(); }
+    bool AllDestroyed() const {
+        return unwritten.empty() && keptElsewhere.empty() && notDeleted.empty();
+    }
+    // Files that are gone, overwritten or not.
+    std::size_t deleted() const { return destroyed + unwritten.size() + keptElsewhere.size(); }
+
+private:
+    // Better outcomes compare greater.
+    enum class Kept { NotDeleted, Unwritten, KeptElsewhere, Destroyed };
+    void Forget(const std::filesystem::path& listed, Kept kept);
+
+    struct Seen {
+        std::filesystem::path listed;  // as the first pass listed it
+        Kept kept;
+    };
+    std::map<std::filesystem::path, Seen> seen_;  // by identity
 };
+
+// Said once per run when a file lay on flash storage; it changes no count.
+inline constexpr const char* kFlashNote =
+    "Note: flash storage (a solid-state drive, a memory card or a USB stick) may keep old "
+    "copies of blocks internally, out of reach of ordinary reads.";
+
+// How many files could not be verified and on which file systems, in a sentence.
+std::string NotVerifiedNote(std::size_t files, const std::vector<std::string>& fileSystems);
 
 // How many names a closing message lists before it only counts the rest.
 inline constexpr std::size_t kNamesShown = 5;
 
 // "Done." alone when every file was destroyed; otherwise "Done." followed by how many
-// files were deleted without being overwritten and how many could not be deleted, each
-// with the first few listed paths and a count of the rest. UTF-8, lines split by '\n'.
+// files were deleted without being overwritten, were overwritten while the file system
+// kept their old content elsewhere, and could not be deleted, each with the first few
+// listed paths and a count of the rest. Then, where they apply, a line on the files
+// that could not be verified and one note on flash storage. UTF-8, lines split by '\n'.
 std::string DoneMessage(const RunSummary& summary, std::size_t namesShown = kNamesShown);
+
+// The same for a run stopped before its end: "Stopped. N files were deleted." and then
+// the same groups as DoneMessage.
+std::string StoppedMessage(const RunSummary& summary, std::size_t namesShown = kNamesShown);
 
 }  // namespace crds

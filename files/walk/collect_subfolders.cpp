@@ -40,8 +40,13 @@ FolderList NextLevel(const FolderList& level, const EventPump& pump, const Folde
             if (entry.type != platform::EntryType::Directory)
                 continue;  // links included
             const auto& name = entry.name.native();
+#ifdef _WIN32
+            // An 8-bit listing shows characters it cannot represent as '?': such a name
+            // does not lead back to its folder. POSIX names are exact bytes, so a '?'
+            // there is a real character and the folder is walked.
             if (name.find('?') != fs::path::string_type::npos)
                 continue;
+#endif
             auto full = hasSeparator ? base : base + fs::path::preferred_separator;
             full += name;
             full += fs::path::preferred_separator;

@@ -14,9 +14,9 @@ using FolderList = std::vector<std::filesystem::path>;
 // Appends to `folders` the subfolders of its entries, breadth-first: first all their
 // subfolders (level 1), then all subfolders of those (level 2), and so on; within a
 // level grouped by parent in the parents' order, each group in byte order of the names.
-// With `recurse` false only level 1 is added. Hidden and system folders and names
-// holding '?' are neither listed nor entered; a symbolic link is never followed, so a
-// link loop cannot make the walk run forever or leave the tree.
+// With `recurse` false only level 1 is added. Hidden and system folders (and, on
+// Windows, names holding '?') are neither listed nor entered; a symbolic link is never
+// followed, so a link loop cannot make the walk run forever or leave the tree.
 // Yields through `pump` once per folder listed, once per entry read and once per folder
 // appended. A folder that cannot be read goes to `onError` and the walk goes on without
 // its subfolders (`onError` gets its list entry, ending in the separator); with no

@@ -7,23 +7,35 @@
 // window events through while it works, and a second run, "Clear List", a drop or the
 // Delete key would otherwise work on the list under the loop. "Done." names the files
 // that were deleted without being overwritten or could not be deleted.
+//
+// Meanwhile the button reads "Stop" (Esc does the same). A stop is taken between two
+// files, so the file at hand finishes its whole sequence and none is left renamed and
+// half done; the processed items leave the list (136), the others stay for a later
+// run, and the closing message (142) says how many files were deleted.
+//
+// The question adds one line when some listed files lie where their file system would
+// keep the old content elsewhere (a copy-on-write file system, shared blocks).
 
 #include "gui/commands/deletion_run.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/runtime_error.h"
 #include "files/deletion/file_deletion.h"
+#include "files/deletion/kept_content_warning.h"
 #include "files/deletion/link_groups.h"
 #include "files/deletion/listed_path.h"
 #include "files/deletion/run_summary.h"
 #include "gui/window/app_texts.h"
 #include "gui/window/busy_scope.h"
 #include "gui/window/path_qstring.h"
+#include "gui/window/run_scope.h"
 
 namespace crds {
 
@@ -52,6 +64,15 @@ void Message(const CommandContext& context, const QString& text) {
                           UiServices::Icon::None, UiServices::Buttons::Ok);
 }
 
+// Asked before the question: files whose file system would keep their old content
+// elsewhere are named in it, so that nobody confirms in the belief that they go.
+std::string KeptContentWarningForList(const FileListModel& list) {
+    std::vector<std::filesystem::path> paths;
+    for (int i = 0; i < list.count(); ++i)
+        paths.push_back(QStringToPath(list.itemAt(i)));
+    return KeptContentWarning(paths);
+}
+
 const PathString& PartAt(const std::vector<PathString>& parts, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= parts.size())
         RaiseSubscriptOutOfRange();
@@ -75,11 +96,14 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
         return;
     }
     if (h.leaveIf(102, [&] {
-            return context.ui.messageBox(
-                       window.owner(),
-                       QStringLiteral("Are you sure you wish to delete these files PERMANENTLY?"),
-                       QStringLiteral("Delete File"), UiServices::Icon::Question,
-                       UiServices::Buttons::YesNo) != UiServices::Answer::Yes;
+            QString question =
+                QStringLiteral("Are you sure you wish to delete these files PERMANENTLY?");
+            const std::string warning = KeptContentWarningForList(list);
+            if (!warning.empty())
+                question += QStringLiteral("\n\n") + QString::fromStdString(warning);
+            return context.ui.messageBox(window.owner(), question, QStringLiteral("Delete File"),
+                                         UiServices::Icon::Question,
+                                         UiServices::Buttons::YesNo) != UiServices::Answer::Yes;
         })) {
         return;
     }
@@ -96,8 +120,11 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
     PathString folder;
     PathString name;
     bool quitting = false;
+    bool stopped = false;
+    int processed = 0;
     {
         const BusyScope busy(window);
+        const RunScope run(window);
         h.loop(
             104,
             [&] {
@@ -108,6 +135,10 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
                 // Closing the window ends the program: stop between two files.
                 if (window.quitRequested()) {
                     quitting = true;
+                    return false;
+                }
+                if (window.stopRequested()) {
+                    stopped = true;
                     return false;
                 }
                 h.line(106, [&] { window.setMousePointer(MousePointer::Hourglass); });
@@ -135,16 +166,23 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
                 h.line(130, [&] { file.SetArchive(); });
                 h.line(132, [&] { file.Delete(); });
                 outcomes.Add(static_cast<std::size_t>(i - 1), file.TakeOutcome());
+                processed = i;
                 return true;
             });
         outcomes.Finish();
         if (quitting)
             return;
-        h.line(136, [&] { list.clear(); });
+        if (stopped)
+            h.line(136, [&] { list.removeFirst(processed); });
+        else
+            h.line(136, [&] { list.clear(); });
     }  // commands are accepted again
     h.line(138, [&] { window.setMousePointer(MousePointer::Default); });
     h.line(140, [&] { window.setProgress(0); });
-    h.line(142, [&] { Message(context, QString::fromStdString(DoneMessage(summary))); });
+    h.line(142, [&] {
+        const std::string text = stopped ? StoppedMessage(summary) : DoneMessage(summary);
+        Message(context, QString::fromStdString(text));
+    });
 }
 
 }  // namespace crds

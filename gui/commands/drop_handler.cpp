@@ -10,7 +10,8 @@
 //   106  append the file
 // A failure shows the error report and the remaining items are still handled. A hidden
 // folder is walked like any other. A link is appended as itself, never followed; FIFOs,
-// sockets and devices are left out, since nothing good comes of rewriting them.
+// sockets and devices are left out, since nothing good comes of rewriting them. The
+// paths given to the program at start-up take the same road (DropPathsOnList).
 
 #include "gui/commands/drop_handler.h"
 
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -74,7 +76,12 @@ bool DragHasFileList(const QMimeData& data) {
     return false;
 }
 
-void DropOnList(const CommandContext& context, const QMimeData& data) {
+namespace {
+
+// The drop's statements over `count` items; `pathAt(j)` gives item j's local path (1 to
+// count), or an empty string for an item that names no local file.
+void AddDroppedItems(const CommandContext& context, int count,
+                     const std::function<QString(int)>& pathAt) {
     NumberedHandler h = context.handler(QStringLiteral("ListView1_OLEDragDrop"));
     BusyScope busy(context.window);
     ListAppender appender(context.list);
@@ -85,21 +92,17 @@ void DropOnList(const CommandContext& context, const QMimeData& data) {
                       h.report(104, QString::fromLocal8Bit(error.description()));
                   }};
 
-    const QList<QUrl> urls = data.urls();
     h.loop(
         100,
         [&] {
-            return LoopRange{1, static_cast<int>(urls.size())};
+            return LoopRange{1, count};
         },
         108,
         [&](int j) {
             QString p;
             Dropped what = Dropped::Nothing;
             if (!h.line(102, [&] {
-                    const QUrl& url = UrlAt(urls, j);
-                    if (!url.isLocalFile())
-                        return;  // not a file: nothing to add
-                    p = QDir::toNativeSeparators(url.toLocalFile());
+                    p = pathAt(j);
                     what = Examine(p);
                 }))
                 return true;
@@ -124,6 +127,26 @@ void DropOnList(const CommandContext& context, const QMimeData& data) {
             }
             return !stopped;
         });
+}
+
+}  // namespace
+
+void DropOnList(const CommandContext& context, const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    AddDroppedItems(context, static_cast<int>(urls.size()), [&urls](int j) {
+        const QUrl& url = UrlAt(urls, j);
+        if (!url.isLocalFile())
+            return QString();  // not a file: nothing to add
+        return QDir::toNativeSeparators(url.toLocalFile());
+    });
+}
+
+void DropPathsOnList(const CommandContext& context, const QStringList& paths) {
+    AddDroppedItems(context, static_cast<int>(paths.size()), [&paths](int j) {
+        if (j < 1 || j > paths.size())
+            RaiseSubscriptOutOfRange();
+        return paths[j - 1];
+    });
 }
 
 }  // namespace crds

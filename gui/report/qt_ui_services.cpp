@@ -93,10 +93,21 @@ QString QtUiServices::inputBox(QWidget* owner, const QString& prompt, const QStr
     return ok ? text : QString();
 }
 
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* owner, const QString& title,
+                                                const QString& filter) {
+    auto dialog = std::make_unique<QFileDialog>(owner, title, QString(), QtNameFilter(filter));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setOption(QFileDialog::DontResolveSymlinks);
+    return dialog;
+}
+
 QString QtUiServices::openFileDialog(QWidget* owner, const QString& title, const QString& filter) {
-    const SharedSettingsKeeper keeper;  // the dialog records where it was browsing
-    return JoinChosenFiles(
-        QFileDialog::getOpenFileNames(owner, title, QString(), QtNameFilter(filter)));
+    const SharedSettingsKeeper keeper;  // outlives the dialog, which records where it was
+    const std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(owner, title, filter);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return JoinChosenFiles(dialog->selectedFiles());
 }
 
 QString QtUiServices::pickFolder(QWidget* owner, const QString& prompt) {

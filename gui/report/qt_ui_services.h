@@ -3,8 +3,11 @@
 // dialog with multiple selection, its folder dialog, and the desktop's URL handler.
 
 #include <QStringList>
+#include <memory>
 
 #include "gui/report/ui_services.h"
+
+class QFileDialog;
 
 namespace crds {
 
@@ -26,6 +29,13 @@ QString DisplayLineBreaks(const QString& text);
 // A classic filter ("All Files (*.*)|*.*|") as a Qt name filter ("All Files (*)"). "*.*"
 // becomes "*", so names without a dot are offered too, as the classic dialog does.
 QString QtNameFilter(const QString& classicFilter);
+
+// The open-file dialog as "Add File(s)" shows it: several existing files, the classic
+// filter, and links listed as themselves (never resolved to their targets), as drops
+// and folder walks list them; the desktop's own dialog, where there is one, is told the
+// same. Modal to `owner` once shown.
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* owner, const QString& title,
+                                                const QString& filter);
 
 // The dialog's FileName for the chosen files: one file gives its full path; several give
 // their folder (no trailing separator unless a root), then each name, joined by NUL

@@ -18,5 +18,6 @@ inline constexpr char kHomePageAddress[] = "https://quillmark.example/";
 inline constexpr char kHandCursorFile[] = "HAND-M.CUR";
 inline constexpr char kSkinFile[] = "x/o.cjs";
 inline constexpr char kSplashFolder[] = "Splash";
+inline constexpr char kSampleFolder[] = "Samples";
 
 }  // namespace crds

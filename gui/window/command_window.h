@@ -37,6 +37,14 @@ public:
     // True once the user has closed the main window: the program is ending, and a long
     // command should stop at its next safe point (between two files, say).
     virtual bool quitRequested() const = 0;
+
+    // While a deletion run goes (inside its BusyScope), its own button reads "Stop" and
+    // stays enabled, and Esc does the same as that button: both ask the run to stop
+    // once the file at hand is done. Use RunScope rather than calling these.
+    virtual void beginRun() = 0;
+    virtual void endRun() = 0;
+    // True once Stop (or Esc) was pressed during the current run.
+    virtual bool stopRequested() const = 0;
 };
 
 }  // namespace crds

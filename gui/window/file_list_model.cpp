@@ -43,6 +43,16 @@ void FileListModel::removeAt(int index) {
     endRemoveRows();
 }
 
+void FileListModel::removeFirst(int count) {
+    if (count < 0 || count > this->count())
+        RaiseIndexOutOfBounds();
+    if (count == 0)
+        return;
+    beginRemoveRows(QModelIndex(), 0, count - 1);
+    items_.remove(0, count);
+    endRemoveRows();
+}
+
 void FileListModel::clear() {
     if (items_.isEmpty())
         return;

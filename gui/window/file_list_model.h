@@ -25,6 +25,9 @@ public:
     void append(const QStringList& paths);
     // Raises RuntimeError ("Index out of bounds") when there is no such item.
     void removeAt(int index);
+    // Removes the first `count` items (what a stopped run has processed). Raises
+    // RuntimeError ("Index out of bounds") when the list holds fewer.
+    void removeFirst(int count);
     void clear();
 
     // The list's one column header ("File(s)", set at start-up).

@@ -9,6 +9,12 @@
 
 namespace crds {
 
+Qt::DropAction ListDropAction(Qt::DropAction proposed, Qt::DropActions possible) {
+    if (proposed != Qt::MoveAction)
+        return proposed;
+    return possible.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction;
+}
+
 FileListView::FileListView(QWidget* parent) : QTreeView(parent) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -54,18 +60,23 @@ bool FileListView::accepts(const QMimeData* data) const {
     return data != nullptr && acceptDrag && acceptDrag(*data);
 }
 
-void FileListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (accepts(event->mimeData()))
-        event->acceptProposedAction();
-    else
+bool FileListView::acceptAsCopy(QDropEvent* event) const {
+    const Qt::DropAction action = ListDropAction(event->proposedAction(), event->possibleActions());
+    if (action == Qt::IgnoreAction || !accepts(event->mimeData())) {
         event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
+void FileListView::dragEnterEvent(QDragEnterEvent* event) {
+    acceptAsCopy(event);
 }
 
 void FileListView::dragMoveEvent(QDragMoveEvent* event) {
-    if (accepts(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    acceptAsCopy(event);
 }
 
 void FileListView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -73,12 +84,8 @@ void FileListView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void FileListView::dropEvent(QDropEvent* event) {
-    if (!accepts(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    emit dropped(*event->mimeData());
+    if (acceptAsCopy(event))
+        emit dropped(*event->mimeData());
 }
 
 // The list's hint shows wherever the mouse rests on it, over items too (the item view

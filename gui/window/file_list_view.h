@@ -2,7 +2,8 @@
 // ListView1: the file list in report view (one column, single selection, no editing),
 // over a FileListModel. It turns the user's actions into signals for the window: the
 // Delete key, a double-click anywhere in the list, and drops of dragged files, which the
-// window may refuse (acceptDrag) while it is busy.
+// window may refuse (acceptDrag) while it is busy. A drop is never taken as a move (see
+// ListDropAction).
 
 #include <QTreeView>
 #include <functional>
@@ -10,6 +11,12 @@
 class QMimeData;
 
 namespace crds {
+
+// What the list answers to a drag that proposes `proposed`: the proposal itself, except
+// that a move becomes a copy. A source that carries out a move deletes the originals
+// itself, unshredded, and leaves the list naming files that are gone; a source that
+// offers no copy is refused (IgnoreAction).
+Qt::DropAction ListDropAction(Qt::DropAction proposed, Qt::DropActions possible);
 
 class FileListView : public QTreeView {
     Q_OBJECT
@@ -39,6 +46,8 @@ protected:
 
 private:
     bool accepts(const QMimeData* data) const;
+    // Accepts the event with ListDropAction's answer, or ignores it; true when accepted.
+    bool acceptAsCopy(QDropEvent* event) const;
 };
 
 }  // namespace crds

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,6 +38,9 @@ namespace {
 constexpr int kClientWidth = 8040;
 constexpr int kClientHeight = 4425;
 constexpr int kColumnWidth = 7000;
+
+constexpr char kStartRunText[] = "Start Deleting File(s)";
+constexpr char kStopRunText[] = "Stop";
 
 constexpr char kListToolTip[] =
     "Drag and drop files here. Double-click item to remove it. Move bar to right and out of "
@@ -121,7 +125,7 @@ void Form1::buildControls() {
     };
     pushButton1_ = button("PushButton1", "Add File(s)", 120, 2370, 3840);
     pushButton3_ = button("PushButton3", "Add All File(s) In Folder", 4080, 2370, 3840);
-    pushButton2_ = button("PushButton2", "Start Deleting File(s)", 120, 3390, 7800);
+    pushButton2_ = button("PushButton2", kStartRunText, 120, 3390, 7800);
     pushButton8_ = button("PushButton8", "Clear List", 120, 2880, 3840);
     pushButton9_ = button("PushButton9", "Load Sample/Example Files", 4080, 2880, 3840);
 
@@ -220,6 +224,28 @@ void Form1::endBusy() {
     }
 }
 
+void Form1::beginRun() {
+    running_ = true;
+    stopRequested_ = false;
+    pushButton2_->setText(QString::fromLatin1(kStopRunText));
+    pushButton2_->setEnabled(true);
+}
+
+void Form1::endRun() {
+    running_ = false;
+    pushButton2_->setText(QString::fromLatin1(kStartRunText));
+    pushButton2_->setEnabled(!isBusy());
+}
+
+// Taken between two files: the file at hand always finishes its whole sequence. The
+// button goes grey so that the press is seen to have been taken while that file ends.
+void Form1::requestStop() {
+    if (!running_)
+        return;
+    stopRequested_ = true;
+    pushButton2_->setEnabled(false);
+}
+
 void Form1::enableCommands(bool enabled) {
     for (QPushButton* b : {pushButton1_, pushButton3_, pushButton2_, pushButton8_, pushButton9_})
         b->setEnabled(enabled);
@@ -235,7 +261,9 @@ void Form1::PushButton1_Click() {
 }
 
 void Form1::PushButton2_Click() {
-    if (!isBusy())
+    if (running_)
+        requestStop();
+    else if (!isBusy())
         RunDeletion(context());
 }
 
@@ -261,6 +289,11 @@ void Form1::dropOnList(const QMimeData& data) {
         DropOnList(context(), data);
 }
 
+void Form1::openPaths(const QStringList& paths) {
+    if (!isBusy())
+        DropPathsOnList(context(), paths);
+}
+
 // The Delete key and the double-click: one selected item goes; with none selected, or
 // while busy, nothing happens. Every error is swallowed.
 void Form1::removeSelectedItem() {
@@ -272,6 +305,15 @@ void Form1::removeSelectedItem() {
             model_.removeAt(row);
     } catch (...) {
     }
+}
+
+void Form1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && running_) {
+        requestStop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -7,9 +7,11 @@
 // The buttons call the commands through a CommandContext (command_context.h); Form1
 // itself handles "Clear List" (PushButton8_Click), the Delete key and the double-click on
 // the list, and the pointer rule (pointer_rule.h). While busy (BusyScope) every command
-// that changes the list or starts engine work is refused.
+// that changes the list or starts engine work is refused; during a deletion run
+// (RunScope) PushButton2 reads "Stop", and it and Esc stop the run after the file at hand.
 
 #include <QCursor>
+#include <QStringList>
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "gui/window/command_window.h"
 #include "gui/window/file_list_model.h"
 #include "gui/window/home_page.h"
+#include "gui/window/side_files_folder.h"
 
 class QMimeData;
 class QProgressBar;
@@ -35,7 +38,7 @@ class UiServices;
 
 struct Form1Options {
     // Where the side files (hand cursor, skin, splash pictures, samples) are looked up.
-    std::filesystem::path programFolder = platform::ProgramFolder();
+    std::filesystem::path programFolder = SideFilesFolder(platform::ProgramFolder());
     // The home-page draw, 1 to 100 (7 opens the page).
     DrawNumber drawHomePage = DrawOneToHundred;
     // The splash's pause; empty for the standard one.
@@ -85,6 +88,9 @@ public:
     void endBusy() override;
     bool isBusy() const override { return busy_ > 0; }
     bool quitRequested() const override { return quitRequested_; }
+    void beginRun() override;
+    void endRun() override;
+    bool stopRequested() const override { return stopRequested_; }
 
     // Whether a drag can be dropped on the list now: it carries a file list and the
     // window is not busy.
@@ -98,15 +104,19 @@ public slots:
     void PushButton9_Click();
     // The drop entry of the list (refused while busy).
     void dropOnList(const QMimeData& data);
+    // Full paths given at start-up, listed as a drop of them (refused while busy).
+    void openPaths(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();
     void runStartUp(const Form1Options& options);
     void removeSelectedItem();
     void enableCommands(bool enabled);
+    void requestStop();
 
     UiServices& ui_;
     std::filesystem::path programFolder_;
@@ -125,6 +135,8 @@ private:
     MousePointer pointer_ = MousePointer::Default;
     int busy_ = 0;
     bool quitRequested_ = false;
+    bool running_ = false;  // a deletion run: PushButton2 reads "Stop"
+    bool stopRequested_ = false;
     StartUpResult startUp_;
 };
 

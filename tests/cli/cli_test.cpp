@@ -320,6 +320,66 @@ TEST(CliTest, NameScramblesEachTextOnItsOwnLine) {
     }
 }
 
+// "--opt=" gives the option the empty string, in every subcommand: the next argument
+// is never taken as its value. "--opt=VALUE" and "--opt VALUE" work as before.
+TEST(CliTest, EqualsWithNothingAfterIsTheEmptyValue) {
+    Scratch scratch;
+    const std::string original = RandomText(5000);
+    const auto source = scratch / "src";
+    const auto destination = scratch / "dst";
+    const auto back = scratch / "back";
+
+    // An empty key B is a key like any other.
+    WriteText(source, original);
+    const Result emptyB =
+        RunCli(scratch, {"crypt", "--key-b=", source.string(), destination.string()});
+    EXPECT_EQ(emptyB.exitCode, 0) << emptyB.err;
+    EXPECT_EQ(ReadText(source), original);
+    EXPECT_TRUE(ReadText(destination).starts_with(kBannerText));
+    EXPECT_EQ(
+        RunCli(scratch, {"crypt", "--key-b", "", destination.string(), back.string()}).exitCode, 0);
+    EXPECT_EQ(ReadText(back), original);
+
+    // "--key-b=VALUE" as before: the same key given apart unscrambles it.
+    fs::remove(destination);
+    ASSERT_EQ(
+        RunCli(scratch, {"crypt", "--key-b=other", source.string(), destination.string()}).exitCode,
+        0);
+    EXPECT_EQ(RunCli(scratch, {"crypt", "--key-b", "other", destination.string(), back.string()})
+                  .exitCode,
+              0);
+    EXPECT_EQ(ReadText(back), original);
+
+    // An empty key A is refused by the engine, and nothing is written.
+    fs::remove(destination);
+    const Result emptyA =
+        RunCli(scratch, {"crypt", "--key-a=", source.string(), destination.string()});
+    EXPECT_EQ(emptyA.exitCode, 3);
+    EXPECT_EQ(emptyA.err, "Key too small/repeating (Error 3)\n");
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_EQ(ReadText(source), original);
+
+    // name: an empty key cannot scramble (exit 1); the text stays the text.
+    const Result emptyKey = RunCli(scratch, {"name", "--key=", "some text"});
+    EXPECT_EQ(emptyKey.exitCode, 1) << emptyKey.err;
+    EXPECT_EQ(emptyKey.out, "");
+    // An empty factor is no number: a usage error about --factor, not about the text.
+    const Result emptyFactor = RunCli(scratch, {"name", "--factor=", "some text"});
+    EXPECT_EQ(emptyFactor.exitCode, 2);
+    EXPECT_NE(emptyFactor.err.find("--factor: "), std::string::npos) << emptyFactor.err;
+    EXPECT_EQ(emptyFactor.err.find("some text"), std::string::npos) << emptyFactor.err;
+
+    // delete: an empty extension keeps the names without one ("*.").
+    const auto tree = scratch / "tree";
+    fs::create_directories(tree);
+    WriteText(tree / "noext", "x");
+    WriteText(tree / "a.txt", "x");
+    const Result emptyExt = RunCli(scratch, {"delete", "--ext=", "-r", "--yes", tree.string()});
+    EXPECT_EQ(emptyExt.exitCode, 0) << emptyExt.err;
+    EXPECT_FALSE(fs::exists(tree / "noext"));
+    EXPECT_TRUE(fs::exists(tree / "a.txt"));
+}
+
 TEST(CliTest, NameThatCannotBeScrambledExitsOne) {
     Scratch scratch;
     const Result result = RunCli(scratch, {"name", "--key", "", "some text"});

@@ -20,53 +20,17 @@
 #include "common/temp_folder.h"
 #include "engine/codepage.h"
 #include "files/deletion/scrambled_name.h"
-
-extern char** environ;
+#include "support/run_program.h"
 
 namespace crds {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CliPath;
 using test::ReadAll;
+using test::Result;
+using test::RunProgram;
 using test::TempFolder;
-
-std::string CliPath() {
-    const char* dir = std::getenv("CRDS_BIN_DIR");
-    return (fs::path(dir != nullptr ? dir : "bin") / "crds-cli").string();
-}
-
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-// Runs a program with stdin from `input`, stdout and stderr kept in `scratch`.
-Result RunProgram(std::vector<std::string> args, const fs::path& scratch,
-                  const std::string& input = "/dev/null", const fs::path& workingFolder = {}) {
-    const std::string out = (scratch / "stdout").string(), err = (scratch / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (!workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Result result;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadAll(out);
-    result.err = ReadAll(err);
-    return result;
-}
 
 TEST(CliDelete, ExitCodes) {
     struct Case {
@@ -87,6 +51,11 @@ TEST(CliDelete, ExitCodes) {
          {"sub/b.md"},
          {"a.txt"}},
         {"no --yes, stdin not a terminal", {"{dir}/a.txt"}, 2, {}, {"a.txt"}},
+        {"a file named twice is one file, deleted once",
+         {"--yes", "{dir}/a.txt", "{dir}//./a.txt", "-r", "{dir}"},
+         0,
+         {"a.txt", "sub/b.md"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -104,6 +73,12 @@ TEST(CliDelete, ExitCodes) {
             EXPECT_TRUE(fs::exists(tree.path() / name)) << name;
         if (c.code == 1) {
             EXPECT_NE(result.err.find((tree.path() / "none").string()), std::string::npos);
+        }
+        if (c.code == 0) {
+            EXPECT_EQ(result.err, "");
+            EXPECT_TRUE(result.out.starts_with(std::to_string(c.gone.size()) + " of " +
+                                               std::to_string(c.gone.size())))
+                << result.out;
         }
         // Nothing but the listed files ever disappears: no scrambled name is left behind.
         for (const auto& entry : fs::recursive_directory_iterator(tree.path()))

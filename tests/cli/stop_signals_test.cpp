@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "engine/codepage.h"
 #include "engine/container_format.h"
 #include "files/deletion/scrambled_name.h"
-#include "common/temp_folder.h"
 
 namespace crds {
 namespace {

@@ -336,5 +336,77 @@ TEST(RunSummary, DoneMessageNamesWhatWasNotDestroyed) {
               "\n\n7 files could not be deleted:\n/missing1\n/missing2\n/missing3\nand 4 more.");
 }
 
+// A path listed twice is one file: the first pass destroys it, the second can only fail
+// to find it, and the closing message must not name it as left behind.
+TEST(RunSummary, CountsEachPathOnceWithTheBestOfItsPasses) {
+    const auto outcome = [](const std::string& path, bool deleted, RewriteResult rewrite) {
+        FileOutcome o;
+        o.listed = path;
+        o.deleted = deleted;
+        o.rewrite = rewrite;
+        return o;
+    };
+    const FileOutcome destroyed = outcome("/d/a", true, RewriteResult::Overwritten);
+    const FileOutcome missing = outcome("/d/a", false, RewriteResult::NotTried);
+    const FileOutcome unwritten = outcome("/d/a", true, RewriteResult::SymbolicLink);
+    struct Case {
+        const char* name;
+        std::vector<FileOutcome> passes;
+        std::size_t destroyed;
+        std::vector<fs::path> unwritten;
+        std::vector<fs::path> notDeleted;
+    };
+    const Case cases[] = {
+        {"destroyed, then not found", {destroyed, missing}, 1, {}, {}},
+        {"not found, then destroyed", {missing, destroyed}, 1, {}, {}},
+        {"deleted unwritten, then not found", {unwritten, missing}, 0, {"/d/a"}, {}},
+        {"not found, then deleted unwritten", {missing, unwritten}, 0, {"/d/a"}, {}},
+        {"not found twice", {missing, missing}, 0, {}, {"/d/a"}},
+        {"spelt differently: the same path",
+         {destroyed, outcome("/d//./a", false, RewriteResult::NotTried),
+          outcome("/d/x/../a", false, RewriteResult::NotTried)},
+         1,
+         {},
+         {}},
+        {"two paths stay two",
+         {destroyed, outcome("/d/b", false, RewriteResult::NotTried), missing},
+         1,
+         {},
+         {"/d/b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunSummary summary;
+        for (const FileOutcome& pass : c.passes)
+            summary.Add(pass);
+        EXPECT_EQ(summary.files, c.passes.size());
+        EXPECT_EQ(summary.destroyed, c.destroyed);
+        EXPECT_EQ(summary.unwritten, c.unwritten);
+        EXPECT_EQ(summary.notDeleted, c.notDeleted);
+        EXPECT_EQ(summary.deleted(), c.destroyed + c.unwritten.size());
+    }
+}
+
+TEST(RunSummary, StoppedMessageCountsTheDeletedFiles) {
+    RunSummary summary;
+    EXPECT_EQ(StoppedMessage(summary), "Stopped. 0 files were deleted.");
+    FileOutcome one;
+    one.listed = "/a";
+    one.deleted = true;
+    one.rewrite = RewriteResult::Overwritten;
+    summary.Add(one);
+    EXPECT_EQ(StoppedMessage(summary), "Stopped. 1 file was deleted.");
+    FileOutcome link = one;
+    link.listed = "/link";
+    link.rewrite = RewriteResult::SymbolicLink;
+    summary.Add(link);
+    FileOutcome locked;
+    locked.listed = "/locked";
+    summary.Add(locked);
+    EXPECT_EQ(StoppedMessage(summary),
+              "Stopped. 2 files were deleted.\n\n1 file was deleted without being overwritten:"
+              "\n/link\n\n1 file could not be deleted:\n/locked");
+}
+
 }  // namespace
 }  // namespace crds

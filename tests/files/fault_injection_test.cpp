@@ -85,6 +85,7 @@ fs::path ScrambledPath(const fs::path& listed) {
 struct Reported {
     bool renamed = false;
     RewriteResult rewrite = RewriteResult::NotTried;
+    OverwriteMethod method = OverwriteMethod::None;
     int status = 0;
     bool deleted = false;
     std::string message;
@@ -96,6 +97,7 @@ std::string Encode(const FileOutcome& o) {
     std::ostringstream out;
     out << o.renamed << '\n'
         << static_cast<int>(o.rewrite) << '\n'
+        << static_cast<int>(o.method) << '\n'
         << StatusNumber(o.status) << '\n'
         << o.deleted << '\n'
         << o.errors.size() << '\n';
@@ -110,9 +112,11 @@ Reported Decode(const std::string& text) {
     std::istringstream in(text);
     Reported r;
     int rewrite = 0;
+    int method = 0;
     std::size_t errors = 0;
-    in >> r.renamed >> rewrite >> r.status >> r.deleted >> errors;
+    in >> r.renamed >> rewrite >> method >> r.status >> r.deleted >> errors;
     r.rewrite = static_cast<RewriteResult>(rewrite);
+    r.method = static_cast<OverwriteMethod>(method);
     in.ignore(1);
     for (std::size_t i = 0; i < errors; ++i) {
         int step = 0;
@@ -477,8 +481,7 @@ private:
                 const std::uint64_t room = *layer_.writesFailAfter - layer_.written;
                 real_->Write(at, data, static_cast<std::size_t>(room));
                 layer_.written += room;
-                throw RuntimeError(ErrorNumber::PathFileAccess,
-                                   DescribeFileError("Disk full", path_));
+                throw RuntimeError(ErrorNumber::DiskFull, DescribeFileError("Disk full", path_));
             }
             real_->Write(at, data, count);
             layer_.written += count;
@@ -627,17 +630,21 @@ TEST_F(FaultTest, InjectedWriteFaultsAreNeverReportedAsOverwritten) {
 
 TEST_F(FaultTest, FileSizeLimitStopsTheWriteHalfWayAndTheStatusSaysSo) {
     // RLIMIT_FSIZE makes the kernel refuse a write past the limit (EFBIG), as a full
-    // disk or quota does, in the middle of the container.
+    // disk or quota does, in the middle of the container. The sequence then streams
+    // random bytes over the file's old length, which needs no room beyond it.
     struct Case {
         const char* label;
         std::string content;
         std::uint64_t limit;
+        RewriteResult rewrite;  // what the sequence achieves under the same limit
     };
     const Case cases[] = {
-        // The container is longer than the content: it fails at the old end of file.
-        {"incompressible content", Incompressible(200000), 200000},
-        // The container is shorter: it fails well inside the old content.
-        {"compressible content", Marker(300000), 4096},
+        // The container is longer than the content: it fails at the old end of file,
+        // and the streamed rewrite within the old length gets through.
+        {"incompressible content", Incompressible(200000), 200000, RewriteResult::Overwritten},
+        // The container is shorter: it fails well inside the old content, where the
+        // streamed rewrite fails too.
+        {"compressible content", Marker(300000), 4096, RewriteResult::Failed},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -667,7 +674,9 @@ TEST_F(FaultTest, FileSizeLimitStopsTheWriteHalfWayAndTheStatusSaysSo) {
         });
         ASSERT_TRUE(runResult.has_value()) << "the run did not survive the limit";
         const Reported run = Decode(*runResult);
-        EXPECT_EQ(run.rewrite, RewriteResult::Failed);
+        EXPECT_EQ(run.rewrite, c.rewrite) << run.message;
+        EXPECT_EQ(run.method, c.rewrite == RewriteResult::Overwritten ? OverwriteMethod::Streamed
+                                                                      : OverwriteMethod::None);
         EXPECT_EQ(run.status, 12);
         EXPECT_NE(run.message.find("File too large"), std::string::npos) << run.message;
         EXPECT_TRUE(run.deleted);

@@ -102,9 +102,22 @@ TEST(CollectTreeFiles, HiddenFilesAreAddedButHiddenFoldersAreNotEntered) {
     tmp.file("root/.git/config");
     tmp.file("root/a/.profile");
     tmp.file("root/a/.cache/blob");
-    tmp.file("root/q?x/inside.txt");  // a name holding '?' is not entered
 
     EXPECT_EQ(Texts(CollectTreeFiles(root, "*")), Under(root, {".hidden.txt", "a/.profile"}));
+}
+
+// POSIX names are exact bytes: a '?' in a folder's name is a real character, and a tree
+// added and deleted must leave nothing behind in "Why?/".
+TEST(CollectTreeFiles, FoldersNamedWithQuestionMarksAreWalked) {
+    TempFolder tmp;
+    const fs::path root = tmp.folder("root");
+    tmp.file("root/top.txt");
+    tmp.file("root/Why?/inside.txt");
+    tmp.file("root/Why?/?/deeper.txt");
+    tmp.file("root/a?b/c.txt");
+
+    EXPECT_EQ(Texts(CollectTreeFiles(root, "*")),
+              Under(root, {"top.txt", "Why?/inside.txt", "a?b/c.txt", "Why?/?/deeper.txt"}));
 }
 
 TEST(CollectTreeFiles, SkipsNamesBeginningWithTilde) {

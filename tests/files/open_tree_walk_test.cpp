@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "engine/engine.h"
 #include "files/deletion/file_deletion.h"
 #include "files/walk/open_tree_walk.h"
-#include "common/temp_folder.h"
 
 namespace crds {
 namespace {

@@ -7,17 +7,23 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <utility>
 
+#include "common/loop_mount.h"
 #include "engine/codepage.h"
 #include "engine/container_format.h"
 #include "engine/engine.h"
 #include "engine/keys.h"
 #include "files/deletion/scrambled_name.h"
 #include "gui/commands/deletion_run.h"
+#include "gui/window/file_list_view.h"
 #include "gui/window/form1.h"
 #include "gui/window/path_qstring.h"
 #include "support/scripted_ui_services.h"
@@ -166,6 +172,36 @@ TEST_F(DeletionRunTest, NoChangesNothing) {
     EXPECT_TRUE(progress.empty());
 }
 
+TEST_F(DeletionRunTest, QuestionWarnsOfFilesWhoseOldContentWouldStay) {
+    const test::LoopMount btrfs("mkfs.btrfs", "128M");
+    if (!btrfs.ok())
+        GTEST_SKIP() << btrfs.why();
+    const fs::path onBtrfs = btrfs.path() / "letter.txt";
+    std::ofstream(onBtrfs) << Text(50000);
+    const fs::path a = file("a.txt", Text(3000));
+    const fs::path b = file("b.txt", Text(3000));
+    list({a, onBtrfs, b});
+    ui.answerMessage(UiServices::Answer::No);
+    form->PushButton2_Click();
+
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    EXPECT_EQ(lastBox().text,
+              QString::fromLatin1(kQuestion) +
+                  QStringLiteral("\n\n1 of the 3 files is on a copy-on-write file system "
+                                 "(btrfs): its old content will stay on the drive."));
+    EXPECT_EQ(form->fileList().count(), 3);
+    EXPECT_TRUE(fs::exists(onBtrfs));
+    EXPECT_EQ(namesLeft(), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    // Confirmed all the same: "Done." names the file whose old content stayed.
+    runConfirmed();
+    EXPECT_EQ(lastBox().text,
+              QStringLiteral("Done.\n\n1 file was overwritten, but the file system kept its old "
+                             "content elsewhere:\n") +
+                  PathToQString(onBtrfs) + QStringLiteral(" (btrfs: copy-on-write)"));
+    EXPECT_FALSE(fs::exists(onBtrfs));
+}
+
 TEST_F(DeletionRunTest, ThreeFilesOfEveryKindAreDestroyed) {
     const fs::path readOnly = file("read-only.txt", Text(3000));
     ::chmod(readOnly.c_str(), 0444);
@@ -263,10 +299,13 @@ TEST_F(DeletionRunTest, FailuresAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(test::ReadAll(dir / "inner.txt"), "inner");
     EXPECT_EQ(namesLeft(), (std::vector<std::string>{Scrambled("b.txt"), "sub"}));
 
-    // "Done." and then what was not destroyed, by name.
+    // "Done." and then what was not destroyed, by name; the path listed twice was
+    // destroyed by its first pass and is not among them, nor the file that took a
+    // fresh name.
     const QString done = lastBox().text;
-    EXPECT_TRUE(done.startsWith(QStringLiteral("Done.\n\n3 files could not be deleted:")))
+    EXPECT_TRUE(done.startsWith(QStringLiteral("Done.\n\n2 files could not be deleted:")))
         << done.toStdString();
+    EXPECT_FALSE(done.contains(PathToQString(a)));
     EXPECT_FALSE(done.contains(PathToQString(taken)));
     EXPECT_TRUE(done.contains(PathToQString(vanished)));
     EXPECT_FALSE(done.contains(PathToQString(longName)));
@@ -295,13 +334,13 @@ TEST_F(DeletionRunTest, CommandsAreRefusedDuringARun) {
     QTimer::singleShot(0, form.get(), [&] {
         tried = true;
         EXPECT_TRUE(form->isBusy());
-        for (const char* name :
-             {"PushButton1", "PushButton2", "PushButton3", "PushButton8", "PushButton9"}) {
+        for (const char* name : {"PushButton1", "PushButton3", "PushButton8", "PushButton9"}) {
             EXPECT_FALSE(form->findChild<QPushButton*>(QString::fromLatin1(name))->isEnabled())
                 << name;
         }
+        // The run's own button is its Stop button (see StopFinishesTheFileAtHand...).
+        EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("PushButton2"))->text(), "Stop");
         EXPECT_EQ(form->mousePointer(), MousePointer::Hourglass);
-        form->PushButton2_Click();  // a second run
         form->PushButton8_Click();  // "Clear List"
         QMimeData drop;
         drop.setUrls({QUrl::fromLocalFile(PathToQString(added))});
@@ -316,6 +355,83 @@ TEST_F(DeletionRunTest, CommandsAreRefusedDuringARun) {
     EXPECT_EQ(namesLeft(), std::vector<std::string>{"late.txt"});
     EXPECT_FALSE(form->isBusy());
     EXPECT_TRUE(form->findChild<QPushButton*>(QStringLiteral("PushButton2"))->isEnabled());
+}
+
+// Stop, by the button or by Esc, while the second of four files is being rewritten: that
+// file finishes its whole sequence, the two not yet processed stay listed and untouched,
+// the bar and the pointer are reset and the message counts what was deleted. A later
+// run takes the rest.
+TEST_F(DeletionRunTest, StopFinishesTheFileAtHandAndKeepsTheRestListed) {
+    form->show();
+    QPushButton* button = form->findChild<QPushButton*>(QStringLiteral("PushButton2"));
+    ASSERT_NE(button, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> presses = {
+        {"the button", [&] { QTest::mouseClick(button, Qt::LeftButton); }},
+        {"Esc in the list", [&] { QTest::keyClick(&form->listView(), Qt::Key_Escape); }},
+        {"Esc on the button", [&] { QTest::keyClick(button, Qt::Key_Escape); }},
+    };
+    for (const auto& [how, press] : presses) {
+        SCOPED_TRACE(how);
+        ui.forget();
+        progress.clear();
+        // Big enough that the engine lets window events through while it works.
+        const std::vector<fs::path> files = {file("1.bin", Text(30000)), file("2.bin", Text(30000)),
+                                             file("3.bin", Text(30000)),
+                                             file("4.bin", Text(30000))};
+        list(files);
+
+        bool pressed = false;
+        Engine engine(EngineHost{[&] {
+                                     if (pressed || form->progress() != 50)
+                                         return;  // not yet at the second file
+                                     EXPECT_EQ(button->text(), "Stop");
+                                     EXPECT_TRUE(button->isEnabled());
+                                     press();
+                                     pressed = true;
+                                     EXPECT_FALSE(button->isEnabled());  // the press was taken
+                                     EXPECT_FALSE(fs::exists(files[0]));
+                                 },
+                                 {}});
+        ui.answerMessage(UiServices::Answer::Yes);
+        RunDeletion(form->context(), engine);
+
+        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(reports().isEmpty()) << reports().join('\n').toStdString();
+        // The second file was finished, not left renamed or half rewritten.
+        EXPECT_EQ(namesLeft(), (std::vector<std::string>{"3.bin", "4.bin"}));
+        EXPECT_EQ(test::ReadAll(files[2]), Text(30000));
+        EXPECT_EQ(test::ReadAll(files[3]), Text(30000));
+        EXPECT_EQ(form->fileList().items(),
+                  (QStringList{PathToQString(files[2]), PathToQString(files[3])}));
+        EXPECT_EQ(progress, (std::vector<int>{25, 50, 0}));
+        EXPECT_EQ(form->mousePointer(), MousePointer::Default);
+        EXPECT_FALSE(form->isBusy());
+        EXPECT_EQ(button->text(), "Start Deleting File(s)");
+        EXPECT_TRUE(button->isEnabled());
+        const Shown box = lastBox();
+        EXPECT_EQ(box.text, QStringLiteral("Stopped. 2 files were deleted."));
+        EXPECT_EQ(box.title, QString::fromLatin1(kTitle));
+        EXPECT_EQ(box.icon, UiServices::Icon::None);
+
+        // The next run starts afresh and takes what is left.
+        runConfirmed();
+        EXPECT_TRUE(namesLeft().empty());
+        EXPECT_EQ(form->fileList().count(), 0);
+        EXPECT_EQ(lastBox().text, QStringLiteral("Done."));
+    }
+}
+
+// Esc outside a run does nothing: no run starts, nothing is removed.
+TEST_F(DeletionRunTest, EscOutsideARunDoesNothing) {
+    form->show();
+    const fs::path a = file("a.txt");
+    list({a});
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QTest::keyClick(&form->listView(), Qt::Key_Escape);
+    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(form->fileList().count(), 1);
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(form->isVisible());
 }
 
 }  // namespace

@@ -140,6 +140,53 @@ TEST(DropOnList, ADropOnTheViewReachesTheList) {
     EXPECT_EQ(t.items(), (QStringList{t.text("f/a.txt"), t.text("B/3.doc")}));
 }
 
+// A drag with Shift held proposes a move; a file manager that carries it out deletes the
+// originals itself. The list takes every drop as a copy (other proposals as they are),
+// and refuses a source that offers no copy.
+TEST(DropOnList, IsNeverTakenAsAMove) {
+    DropTree t;
+    QWidget* viewport = t.form.listView().viewport();
+    const auto data = Drag({t.url("f/a.txt")});
+    struct Case {
+        const char* name;
+        Qt::DropActions possible;
+        Qt::KeyboardModifiers modifiers;
+        Qt::DropAction proposed;  // what the drag proposes with these keys
+        Qt::DropAction taken;     // Qt::IgnoreAction: refused
+    };
+    const Case cases[] = {
+        {"plain", Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, Qt::CopyAction, Qt::CopyAction},
+        {"Shift: a move", Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, Qt::MoveAction,
+         Qt::CopyAction},
+        {"Shift+Ctrl: a link", Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+         Qt::ShiftModifier | Qt::ControlModifier, Qt::LinkAction, Qt::LinkAction},
+        {"a source that only moves", Qt::MoveAction, Qt::NoModifier, Qt::MoveAction,
+         Qt::IgnoreAction},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.form.fileList().clear();
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, c.possible, data.get(), Qt::LeftButton, c.modifiers);
+        ASSERT_EQ(enter.proposedAction(), c.proposed);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, c.possible, data.get(), Qt::LeftButton, c.modifiers);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(QPointF(at), c.possible, data.get(), Qt::LeftButton, c.modifiers);
+        QApplication::sendEvent(viewport, &drop);
+        QCoreApplication::processEvents();
+        const bool taken = c.taken != Qt::IgnoreAction;
+        for (const QDropEvent* event :
+             {static_cast<QDropEvent*>(&enter), static_cast<QDropEvent*>(&move), &drop}) {
+            EXPECT_EQ(event->isAccepted(), taken);
+            if (taken) {
+                EXPECT_EQ(event->dropAction(), c.taken);
+            }
+        }
+        EXPECT_EQ(t.items(), taken ? QStringList{t.text("f/a.txt")} : QStringList{});
+    }
+}
+
 TEST(DropOnList, IsRefusedWhileTheWindowIsBusyAndHoldsItBusyWhileWalking) {
     DropTree t;
     {

@@ -2,17 +2,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QListView>
+#include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "common/temp_folder.h"
 #include "gui/report/qt_ui_services.h"
 #include "gui/report/shared_settings_keeper.h"
+#include "gui/window/path_qstring.h"
 
 namespace crds {
 namespace {
@@ -92,6 +100,73 @@ TEST(QtUiServices, FileDialogsLeaveTheSharedQtSettingsAsTheyWere) {
         }
     }
     QFile::remove(shared);
+}
+
+// The row of the dialog's file list that shows `name`, once the folder is read (the
+// dialog reads folders in the background); invalid when it never shows.
+QModelIndex RowNamed(QListView& view, const QString& name) {
+    for (int wait = 0; wait < 500; ++wait) {
+        const QAbstractItemModel* model = view.model();
+        for (int row = 0; model != nullptr && row < model->rowCount(view.rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, 0, view.rootIndex());
+            if (index.data().toString() == name)
+                return index;
+        }
+        QTest::qWait(10);
+    }
+    return {};
+}
+
+// Picking a link in "Add File(s)" lists the link, as a drop or a folder walk does; the
+// deletion run then removes the link and never touches its target. A folder entered
+// through a link keeps the link's path.
+TEST(QtUiServices, OpenFileDialogListsLinksAsThemselves) {
+    test::TempFolder folder;
+    const auto target = folder.folder("real") / "target.txt";
+    std::ofstream(target) << "target";
+    const auto links = folder.folder("links");
+    std::filesystem::create_symlink(target, links / "link.txt");
+    std::filesystem::create_directory_symlink(folder.path() / "real", links / "folder-link");
+    struct Case {
+        const char* name;
+        QString enter;   // a folder the user double-clicks first, if any
+        QString chosen;  // the file the user picks
+        std::filesystem::path listed;
+    };
+    const Case cases[] = {
+        {"a link to a file", {}, "link.txt", links / "link.txt"},
+        {"a file in a folder entered through a link", "folder-link", "target.txt",
+         links / "folder-link" / "target.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dialog = MakeOpenFileDialog(nullptr, QStringLiteral("Add"),
+                                               QStringLiteral("All Files (*.*)|*.*|"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);  // no desktop's dialog here
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontResolveSymlinks));
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+        dialog->setDirectory(PathToQString(links));
+        dialog->show();
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        if (!c.enter.isEmpty()) {
+            const QModelIndex entry = RowNamed(*view, c.enter);
+            ASSERT_TRUE(entry.isValid());
+            emit view->activated(entry);  // a double-click, or Enter
+        }
+        const QModelIndex file = RowNamed(*view, c.chosen);
+        ASSERT_TRUE(file.isValid());
+        view->setCurrentIndex(file);
+        QStringList chosen;
+        QObject::connect(dialog.get(), &QFileDialog::filesSelected,
+                         [&](const QStringList& files) { chosen = files; });
+        // The user presses Open.
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Open)->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(chosen, QStringList{PathToQString(c.listed)});
+    }
 }
 
 TEST(QtUiServices, ShowsClassicLineBreaksAsLines) {

@@ -1,0 +1,73 @@
+// crds-cli check [--recursive] [--ext EXT] PATH...: what `delete` would do to each file,
+// found out without touching anything: overwrite it in place, stream random bytes over
+// it in place, or why it cannot be destroyed where it lies. Exit code 0 when every file
+// can be destroyed in place, 1 when some cannot, 2 for bad arguments.
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "cli/command_registry.h"
+#include "cli/file_arguments.h"
+#include "files/deletion/deletion_forecast.h"
+#include "files/deletion/run_summary.h"
+#include "files/platform/path_text.h"
+
+namespace crds::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunCheck(const FileArguments& arguments) {
+    std::vector<fs::path> files;
+    bool walkFailed = false;
+    if (!CollectFiles(arguments, "check", files, walkFailed))
+        return kUsageError;
+    if (files.empty()) {
+        std::cout << "No files to check.\n";
+        return walkFailed ? 1 : 0;
+    }
+    std::size_t destroyable = 0;
+    bool onFlash = false;
+    for (const auto& file : files) {
+        const DeletionForecast forecast = ForecastDeletion(file);
+        std::cout << PathUtf8(file) << ": " << forecast.Describe() << '\n';
+        if (forecast.CanDestroy())
+            ++destroyable;
+        onFlash = onFlash || forecast.onFlash;
+    }
+    std::cout << destroyable << " of " << files.size() << (files.size() == 1 ? " file" : " files")
+              << " can be destroyed in place.\n";
+    if (onFlash)
+        std::cout << kFlashNote << '\n';
+    return destroyable == files.size() && !walkFailed ? 0 : 1;
+}
+
+void SetUpCheck(CLI::App& app, CommandResult& result) {
+    auto* command = app.add_subcommand(
+        "check",
+        "Tell, for each file, what delete would do, without touching anything: overwrite "
+        "in place, stream random bytes in place, or why it cannot be destroyed where it "
+        "lies (a copy-on-write file system, a symbolic link, other hard links, no "
+        "permission). Exit code 0 when every file can be destroyed in place, 1 when some "
+        "cannot, 2 for bad arguments.");
+    auto arguments = std::make_shared<FileArguments>();
+    auto* recursive = command->add_flag("-r,--recursive", arguments->recursive,
+                                        "Check the files in the folders given and in all "
+                                        "their subfolders");
+    command
+        ->add_option("--ext", arguments->extension,
+                     "With --recursive: only files with this extension (default: * for all)")
+        ->needs(recursive);
+    command->add_option("PATH", arguments->paths, "The files (and with --recursive, folders)")
+        ->required();
+    command->callback([arguments, &result] { result.exitCode = RunCheck(*arguments); });
+}
+
+const CommandRegistration registration(35, SetUpCheck);
+
+}  // namespace
+
+}  // namespace crds::cli

@@ -1,0 +1,85 @@
+#include "files/deletion/content_overwrite.h"
+
+#include <cstdint>
+#include <exception>
+
+#include "engine/engine.h"
+#include "engine/file_io.h"
+#include "engine/keys.h"
+#include "files/deletion/streamed_overwrite.h"
+#include "files/platform/available_memory.h"
+#include "files/platform/placement_check.h"
+
+namespace crds {
+
+namespace {
+
+// The container failed for want of room or memory, which the streamed rewrite does
+// not need.
+bool ContainerLackedRoom(const Engine& engine) {
+    if (engine.CryptStatus != CryptStatusCode::EncodeFileError)
+        return false;
+    switch (engine.CryptErrorNumber) {
+        case ErrorNumber::DiskFull:
+        case ErrorNumber::FileTooLarge:
+        case ErrorNumber::OutOfMemory:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void OverwriteContent(Engine& engine, const RewriteOptions& options, OpenFile& file,
+                      FileOutcome& outcome) {
+    const auto& path = outcome.scrambled;
+    std::uint64_t size = 0;
+    try {
+        size = file.Size();
+    } catch (const std::exception&) {
+        // the rewrite reports what the file does not allow
+    }
+    // Before anything is written, with pending writes placed first. (A look by name,
+    // read-only: the writes all go through the open file.)
+    const platform::FilePlacement before = platform::ReadPlacement(path, true);
+
+    if (size > 0 && !ContainerFitsMemory(size, options, AvailableMemory())) {
+        outcome.streamedBecause = "the content is too large to be held in memory";
+    } else {
+        engine.ScrambleOpenFile(file, path, kKeyA, kKeyB);
+        outcome.status = engine.CryptStatus;
+        outcome.message = engine.CryptMessage;
+        if (engine.CryptStatus == CryptStatusCode::Success) {
+            outcome.rewrite = RewriteResult::Overwritten;
+            outcome.method = OverwriteMethod::Container;
+        } else if (engine.CryptStatus == CryptStatusCode::EmptyFile) {
+            outcome.rewrite = RewriteResult::Empty;
+            return;
+        } else if (ContainerLackedRoom(engine)) {
+            outcome.streamedBecause = engine.CryptErrorText;
+        } else {
+            outcome.rewrite = RewriteResult::Failed;
+            return;
+        }
+    }
+
+    if (outcome.method != OverwriteMethod::Container) {
+        const StreamResult stream = StreamOverwrite(engine, file, path, size, options.streamChunk);
+        if (!stream.overwritten) {
+            outcome.rewrite = RewriteResult::Failed;
+            outcome.message =
+                outcome.message.empty()
+                    ? "Overwriting in place failed: " + stream.failure
+                    : outcome.message + "; overwriting in place then failed too: " + stream.failure;
+            return;
+        }
+        outcome.rewrite = RewriteResult::Overwritten;
+        outcome.method = OverwriteMethod::Streamed;
+    }
+
+    outcome.placement = JudgeRewrite(before, platform::ReadPlacement(path, true));
+    outcome.onFlash = platform::OnFlashStorage(path);
+}
+
+}  // namespace crds

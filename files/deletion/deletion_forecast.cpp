@@ -1,0 +1,131 @@
+#include "files/deletion/deletion_forecast.h"
+
+#include <system_error>
+
+#include "engine/container_format.h"
+#include "engine/file_io.h"
+#include "files/platform/available_memory.h"
+#include "files/platform/link_count.h"
+#include "files/platform/permission_check.h"
+#include "files/platform/placement_check.h"
+
+namespace crds {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A block size that no common file system exceeds for small files; the room estimate
+// needs no more precision than that.
+constexpr std::uint64_t kBlock = 4096;
+
+std::uint64_t RoundUp(std::uint64_t n) {
+    return (n + kBlock - 1) / kBlock * kBlock;
+}
+
+// Whether the folder lacks the room that the largest possible container beyond the
+// content could take: banner, check block, extension and trailer, and HE3's stored form.
+bool TooFullForContainer(const fs::path& path, std::uint64_t size) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code error;
+    const fs::space_info space = fs::space(folder, error);
+    if (error)
+        return false;
+    const std::uint64_t extension = path.extension().native().size();
+    const std::uint64_t largest =
+        size + kBannerSize + kCheckBlockMax + extension + 1 + 4 + kTrailerSize;
+    return space.available < RoundUp(largest) - RoundUp(size);
+}
+
+std::string NotVerifiedSuffix(const PlacementVerdict& placement) {
+    if (placement.oldContent != OldContent::NotVerified)
+        return {};
+    return placement.fileSystem.empty()
+               ? " (not verified: the file system does not tell where it writes)"
+               : " (not verified: " + placement.fileSystem + " does not tell where it writes)";
+}
+
+}  // namespace
+
+std::string DeletionForecast::Describe() const {
+    switch (kind) {
+        case ForecastKind::InPlace:
+            return "overwrite in place" + NotVerifiedSuffix(placement);
+        case ForecastKind::Streamed:
+            return "stream in place (" + detail + ")" + NotVerifiedSuffix(placement);
+        case ForecastKind::Empty:
+            return "empty: nothing to overwrite";
+        case ForecastKind::NotInPlace:
+            return "cannot overwrite in place (" + placement.Describe() +
+                   "): its old content would stay on the drive";
+        case ForecastKind::SymbolicLink:
+            return "symbolic link: the link would be removed, its target left as it is";
+        case ForecastKind::OtherLinks:
+            return "other hard links: this name would be removed, the content left as it is";
+        case ForecastKind::NotPermitted:
+            return "not permitted (" + detail + ")";
+        case ForecastKind::NotFound:
+            return "not found";
+        case ForecastKind::NotAFile:
+            return detail;
+    }
+    return {};
+}
+
+DeletionForecast ForecastDeletion(const fs::path& listed, const RewriteOptions& options) {
+    DeletionForecast forecast;
+    forecast.path = listed;
+    const EntryInfo info = RealFileLayer()->Inspect(listed);
+    switch (info.kind) {
+        case EntryKind::Missing:
+            forecast.kind = ForecastKind::NotFound;
+            return forecast;
+        case EntryKind::Directory:
+            forecast.kind = ForecastKind::NotAFile;
+            forecast.detail = "a folder: left alone";
+            return forecast;
+        case EntryKind::Regular:
+        case EntryKind::Symlink:
+            break;
+        default:
+            forecast.kind = ForecastKind::NotAFile;
+            forecast.detail = "not a regular file: it would be removed without being overwritten";
+            break;
+    }
+    if (std::string why = platform::WhyNotPermitted(listed); !why.empty()) {
+        forecast.kind = ForecastKind::NotPermitted;
+        forecast.detail = std::move(why);
+        return forecast;
+    }
+    if (info.kind == EntryKind::Symlink) {
+        forecast.kind = ForecastKind::SymbolicLink;
+        return forecast;
+    }
+    if (info.kind != EntryKind::Regular)
+        return forecast;
+    if (LinkCount(listed) > 1) {
+        forecast.kind = ForecastKind::OtherLinks;
+        return forecast;
+    }
+    if (info.size == 0) {
+        forecast.kind = ForecastKind::Empty;
+        return forecast;
+    }
+    forecast.onFlash = platform::OnFlashStorage(listed);
+    // A look that changes nothing: pending writes are not placed first.
+    forecast.placement = ForeseeRewrite(platform::ReadPlacement(listed, false));
+    if (forecast.placement.Kept()) {
+        forecast.kind = ForecastKind::NotInPlace;
+    } else if (!ContainerFitsMemory(info.size, options, AvailableMemory())) {
+        forecast.kind = ForecastKind::Streamed;
+        forecast.detail = "too large to be held in memory";
+    } else if (TooFullForContainer(listed, info.size)) {
+        forecast.kind = ForecastKind::Streamed;
+        forecast.detail = "the disk may be too full for the container";
+    } else {
+        forecast.kind = ForecastKind::InPlace;
+    }
+    return forecast;
+}
+
+}  // namespace crds

@@ -1,0 +1,31 @@
+#pragma once
+// How the content of a listed file is rewritten: as a scrambled container, which holds
+// the whole content in memory, or, where that cannot serve, by random bytes streamed
+// over its whole length in place. The limits are named here so that tests can lower
+// them.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace crds {
+
+// The largest content rewritten as a container. Above it, or above a quarter of the
+// memory available at that moment, the content is streamed: a run must never be ended
+// by the system's out-of-memory killer half way through.
+inline constexpr std::uint64_t kContainerMemoryBudget = std::uint64_t{256} << 20;
+
+// The streamed overwrite's piece size: its whole memory, whatever the file's size.
+inline constexpr std::size_t kStreamChunk = std::size_t{1} << 20;
+
+struct RewriteOptions {
+    std::uint64_t containerBudget = kContainerMemoryBudget;
+    std::size_t streamChunk = kStreamChunk;
+};
+
+// Whether `size` bytes of content may be rewritten as a container: within the budget
+// and within a quarter of `available` memory (when known).
+bool ContainerFitsMemory(std::uint64_t size, const RewriteOptions& options,
+                         std::optional<std::uint64_t> available);
+
+}  // namespace crds

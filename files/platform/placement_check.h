@@ -1,0 +1,86 @@
+#pragma once
+// Where a file's bytes lie on the device, as far as the platform tells: the file
+// system, how it writes, and the file's physical extents. Overwriting a file through
+// the file API only destroys the old content when the file system puts the new bytes
+// over the old blocks; comparing the extents before and after a rewrite shows whether
+// it did. Nothing here writes or changes the file.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace crds::platform {
+
+// How a file system treats a write over existing bytes.
+enum class WriteHabit {
+    Unknown,        // nothing known: the extents alone can tell
+    InPlace,        // over the old blocks, unless a block is shared or encoded
+    CopyOnWrite,    // to new blocks, the old ones kept until freed (btrfs, zfs, bcachefs)
+    LogStructured,  // appended to a log, the old blocks cleaned later (f2fs, nilfs2)
+    Layered,        // overlayfs: a file from the lower layer is copied up, never changed
+    Remote,         // a network file system: the server decides
+    UserSpace,      // FUSE: the file system's program decides
+};
+
+// What the file system says of one stretch of a file.
+enum ExtentFlag : std::uint32_t {
+    kExtentShared = 1u << 0,     // other files or snapshots use the same blocks
+    kExtentEncoded = 1u << 1,    // compressed or otherwise encoded, not stored as read
+    kExtentInline = 1u << 2,     // stored with the metadata, not in blocks of its own
+    kExtentUnknown = 1u << 3,    // the location is not known (or not chosen yet)
+    kExtentUnwritten = 1u << 4,  // allocated but never written: reads as zeros
+};
+
+struct Extent {
+    std::uint64_t logical = 0;   // offset in the file
+    std::uint64_t physical = 0;  // offset on the device
+    std::uint64_t length = 0;
+    std::uint32_t flags = 0;  // ExtentFlag bits
+};
+
+struct FilePlacement {
+    bool readable = false;   // false: the file could not be looked at (see failure)
+    std::string failure;     // what went wrong, when not readable
+    std::string fileSystem;  // "ext4", "btrfs", "fuse.sshfs", ...; empty when unknown
+    WriteHabit habit = WriteHabit::Unknown;
+    bool noCopyOnWrite = false;  // the file is exempt from its file system's copy-on-write
+    std::uint64_t size = 0;
+    // The file's extents in logical order; none when the file system does not give them.
+    std::optional<std::vector<Extent>> extents;
+};
+
+// Looks at the regular file at `path` itself (a link is not followed). `flushFirst`
+// makes the file system place pending writes first, so that the extents are final;
+// a look that must change nothing passes false. Never throws.
+FilePlacement ReadPlacement(const std::filesystem::path& path, bool flushFirst) noexcept;
+
+// True when the file lies on a device that does not seek (flash storage), which may
+// keep old copies of blocks internally; false when that is not so or not known.
+bool OnFlashStorage(const std::filesystem::path& path) noexcept;
+
+#ifdef __linux__
+namespace detail {
+
+// One line of /proc/self/mountinfo, the fields that matter here.
+struct MountEntry {
+    std::string mountPoint;  // unescaped
+    std::string type;        // "ext4", "fuse.sshfs", ...
+    std::string source;      // "/dev/sda1", "server:/export", ...
+};
+
+// The mount that holds `folder` (an absolute path without links): the one with the
+// longest mount point above it, the later one where two share a mount point.
+std::optional<MountEntry> FindMount(std::string_view mountinfo, const std::string& folder);
+
+// Whether the block device MAJOR:MINOR (a whole disk or a partition of one) reports
+// that it does not seek, read from the sysfs tree at `sysRoot`; nullopt when unknown.
+std::optional<bool> NonRotational(unsigned major, unsigned minor,
+                                  const std::filesystem::path& sysRoot);
+
+}  // namespace detail
+#endif
+
+}  // namespace crds::platform

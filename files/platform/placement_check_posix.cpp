@@ -1,0 +1,355 @@
+// Where a file's bytes lie, on Linux: the file system by its statfs magic (named as the
+// mount table names it), the physical extents by FIEMAP, the copy-on-write exemption by
+// the inode flags, and flash storage by the device's "rotational" flag in sysfs. Other
+// POSIX systems tell none of this: their files are "not verified".
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "files/platform/placement_check.h"
+
+#ifdef __linux__
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#endif
+
+namespace crds::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Closes the descriptor it holds.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string ErrnoText(int err) {
+    return std::generic_category().message(err);
+}
+
+#ifdef __linux__
+
+struct KnownFileSystem {
+    unsigned long magic;
+    const char* name;
+    WriteHabit habit;
+};
+
+// The file systems whose habit is known. ext2, ext3 and ext4 share one magic number;
+// the mount table tells them apart where it can be read.
+constexpr KnownFileSystem kKnownFileSystems[] = {
+    {0xEF53, "ext4", WriteHabit::InPlace},
+    {0x58465342, "xfs", WriteHabit::InPlace},
+    {0x4D44, "vfat", WriteHabit::InPlace},
+    {0x2011BAB0, "exfat", WriteHabit::InPlace},
+    {0x5346544E, "ntfs", WriteHabit::InPlace},
+    {0x7366746E, "ntfs3", WriteHabit::InPlace},
+    {0x52654973, "reiserfs", WriteHabit::InPlace},
+    {0x3153464A, "jfs", WriteHabit::InPlace},
+    {0x9123683E, "btrfs", WriteHabit::CopyOnWrite},
+    {0x2FC12FC1, "zfs", WriteHabit::CopyOnWrite},
+    {0xCA451A4E, "bcachefs", WriteHabit::CopyOnWrite},
+    {0xF2F52010, "f2fs", WriteHabit::LogStructured},
+    {0x3434, "nilfs2", WriteHabit::LogStructured},
+    {0x72B6, "jffs2", WriteHabit::LogStructured},
+    {0x24051905, "ubifs", WriteHabit::LogStructured},
+    {0x794C7630, "overlay", WriteHabit::Layered},
+    {0x6969, "nfs", WriteHabit::Remote},
+    {0x517B, "smb", WriteHabit::Remote},
+    {0xFF534D42, "cifs", WriteHabit::Remote},
+    {0xFE534D42, "smb3", WriteHabit::Remote},
+    {0x00C36400, "ceph", WriteHabit::Remote},
+    {0x01021997, "9p", WriteHabit::Remote},
+    {0x5346414F, "afs", WriteHabit::Remote},
+    {0x6B414653, "afs", WriteHabit::Remote},
+    {0x73757245, "coda", WriteHabit::Remote},
+    {0x65735546, "fuse", WriteHabit::UserSpace},
+    {0x01021994, "tmpfs", WriteHabit::Unknown},
+    {0x858458F6, "ramfs", WriteHabit::Unknown},
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Mount table fields escape blanks, tabs, newlines and backslashes as \ooo.
+std::string Unescape(std::string_view field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const std::string_view digits = field.substr(i + 1, 3);
+            if (digits.find_first_not_of("01234567") == std::string_view::npos) {
+                out += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 +
+                                         (digits[2] - '0'));
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+bool IsBelow(const std::string& folder, const std::string& mountPoint) {
+    if (mountPoint == "/")
+        return !folder.empty() && folder[0] == '/';
+    return folder.size() >= mountPoint.size() &&
+           folder.compare(0, mountPoint.size(), mountPoint) == 0 &&
+           (folder.size() == mountPoint.size() || folder[mountPoint.size()] == '/');
+}
+
+// The folder that holds the file, without links, for the mount table.
+std::string RealFolder(const fs::path& path) {
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(fs::absolute(path, error).parent_path(), error);
+    return error ? std::string() : folder.string();
+}
+
+std::optional<detail::MountEntry> MountOf(const fs::path& path) {
+    const std::string folder = RealFolder(path);
+    if (folder.empty())
+        return std::nullopt;
+    return detail::FindMount(ReadText("/proc/self/mountinfo"), folder);
+}
+
+std::uint32_t ExtentFlags(std::uint32_t fiemapFlags) {
+    std::uint32_t flags = 0;
+    if ((fiemapFlags & FIEMAP_EXTENT_SHARED) != 0)
+        flags |= kExtentShared;
+    // Data the file system encrypted in place is still where it was; only other
+    // encodings (compression) keep it elsewhere when rewritten.
+    if ((fiemapFlags & FIEMAP_EXTENT_ENCODED) != 0 &&
+        (fiemapFlags & FIEMAP_EXTENT_DATA_ENCRYPTED) == 0)
+        flags |= kExtentEncoded;
+    if ((fiemapFlags & (FIEMAP_EXTENT_DATA_INLINE | FIEMAP_EXTENT_DATA_TAIL)) != 0)
+        flags |= kExtentInline;
+    if ((fiemapFlags & (FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC)) != 0)
+        flags |= kExtentUnknown;
+    if ((fiemapFlags & FIEMAP_EXTENT_UNWRITTEN) != 0)
+        flags |= kExtentUnwritten;
+    return flags;
+}
+
+// The file's extents, in batches; nullopt when the file system gives none (no FIEMAP)
+// or gives an answer that cannot be trusted.
+std::optional<std::vector<Extent>> ReadExtents(int fd, bool flushFirst) {
+    constexpr std::uint32_t kBatch = 256;
+    // More extents than this are not compared; the file counts as not verified.
+    constexpr std::size_t kMaxExtents = std::size_t{1} << 20;
+    // fiemap ends in a flexible array; u64 storage keeps it aligned.
+    std::vector<std::uint64_t> storage(
+        (sizeof(fiemap) + kBatch * sizeof(fiemap_extent) + sizeof(std::uint64_t) - 1) /
+        sizeof(std::uint64_t));
+    auto* map = reinterpret_cast<fiemap*>(storage.data());
+    std::vector<Extent> extents;
+    std::uint64_t start = 0;
+    for (;;) {
+        std::memset(map, 0, storage.size() * sizeof(std::uint64_t));
+        map->fm_start = start;
+        map->fm_length = FIEMAP_MAX_OFFSET - start;
+        map->fm_flags = flushFirst ? FIEMAP_FLAG_SYNC : 0;
+        map->fm_extent_count = kBatch;
+        int result;
+        do {
+            result = ::ioctl(fd, FS_IOC_FIEMAP, map);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0)
+            return std::nullopt;
+        const std::uint32_t count = map->fm_mapped_extents;
+        if (count == 0 || count > kBatch)
+            break;
+        bool last = false;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const fiemap_extent& e = map->fm_extents[i];
+            extents.push_back(
+                Extent{e.fe_logical, e.fe_physical, e.fe_length, ExtentFlags(e.fe_flags)});
+            last = last || (e.fe_flags & FIEMAP_EXTENT_LAST) != 0;
+        }
+        const fiemap_extent& tail = map->fm_extents[count - 1];
+        const std::uint64_t next = tail.fe_logical + tail.fe_length;
+        if (last || next <= start || extents.size() > kMaxExtents)
+            break;
+        start = next;
+    }
+    if (extents.size() > kMaxExtents)
+        return std::nullopt;
+    return extents;
+}
+
+#endif  // __linux__
+
+}  // namespace
+
+#ifdef __linux__
+
+namespace detail {
+
+std::optional<MountEntry> FindMount(std::string_view mountinfo, const std::string& folder) {
+    std::optional<MountEntry> best;
+    std::size_t lineStart = 0;
+    while (lineStart < mountinfo.size()) {
+        std::size_t lineEnd = mountinfo.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos)
+            lineEnd = mountinfo.size();
+        std::vector<std::string_view> fields;
+        for (std::size_t at = lineStart; at < lineEnd;) {
+            const std::size_t blank = std::min(mountinfo.find(' ', at), lineEnd);
+            if (blank > at)
+                fields.push_back(mountinfo.substr(at, blank - at));
+            at = blank + 1;
+        }
+        lineStart = lineEnd + 1;
+        // id, parent, major:minor, root, mount point, options, optional fields, "-",
+        // type, source, super options.
+        std::size_t dash = 6;
+        while (dash < fields.size() && fields[dash] != "-")
+            ++dash;
+        if (fields.size() < 5 || dash + 2 >= fields.size())
+            continue;
+        MountEntry entry{Unescape(fields[4]), Unescape(fields[dash + 1]),
+                         Unescape(fields[dash + 2])};
+        if (!IsBelow(folder, entry.mountPoint))
+            continue;
+        if (!best || entry.mountPoint.size() >= best->mountPoint.size())
+            best = std::move(entry);
+    }
+    return best;
+}
+
+std::optional<bool> NonRotational(unsigned major, unsigned minor, const fs::path& sysRoot) {
+    const fs::path device =
+        sysRoot / "dev/block" / (std::to_string(major) + ":" + std::to_string(minor));
+    std::error_code error;
+    // A partition has no queue of its own: the disk that holds it is its parent.
+    const fs::path disk = fs::exists(device / "partition", error)
+                              ? fs::canonical(device, error).parent_path()
+                              : device;
+    if (error)
+        return std::nullopt;
+    std::ifstream in(disk / "queue/rotational");
+    int rotational = -1;
+    if (!(in >> rotational) || (rotational != 0 && rotational != 1))
+        return std::nullopt;
+    return rotational == 0;
+}
+
+}  // namespace detail
+
+FilePlacement ReadPlacement(const fs::path& path, bool flushFirst) noexcept {
+    FilePlacement placement;
+    try {
+        // Read-only, so that a look changes nothing (an overlay copies a file up when
+        // it is opened for writing).
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            placement.failure = ErrnoText(errno);
+            return placement;
+        }
+        const Descriptor file(fd);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            placement.failure = "not a regular file";
+            return placement;
+        }
+        placement.size = static_cast<std::uint64_t>(st.st_size);
+        struct statfs info {};
+        if (::fstatfs(fd, &info) == 0) {
+            for (const auto& known : kKnownFileSystems) {
+                if (static_cast<unsigned long>(info.f_type) == known.magic) {
+                    placement.fileSystem = known.name;
+                    placement.habit = known.habit;
+                }
+            }
+        }
+        if (const auto mount = MountOf(path); mount && !mount->type.empty())
+            placement.fileSystem = mount->type;
+        long inodeFlags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &inodeFlags) == 0)
+            placement.noCopyOnWrite = (inodeFlags & FS_NOCOW_FL) != 0;
+        placement.extents = ReadExtents(fd, flushFirst);
+        placement.readable = true;
+    } catch (const std::exception& error) {
+        placement.readable = false;
+        placement.failure = error.what();
+    }
+    return placement;
+}
+
+bool OnFlashStorage(const fs::path& path) noexcept {
+    try {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            return false;
+        dev_t device = st.st_dev;
+        if (::major(device) == 0) {
+            // btrfs, overlays and network mounts have no block device of their own in
+            // st_dev; the mount table names the device behind them, if any.
+            const auto mount = MountOf(path);
+            struct stat source {};
+            if (!mount || mount->source.rfind("/dev/", 0) != 0 ||
+                ::stat(mount->source.c_str(), &source) != 0 || !S_ISBLK(source.st_mode))
+                return false;
+            device = source.st_rdev;
+        }
+        return detail::NonRotational(::major(device), ::minor(device), "/sys").value_or(false);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+#else  // other POSIX systems
+
+FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
+    FilePlacement placement;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        placement.failure = ErrnoText(errno);
+        return placement;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        placement.failure = "not a regular file";
+        return placement;
+    }
+    placement.size = static_cast<std::uint64_t>(st.st_size);
+    placement.readable = true;
+    return placement;
+}
+
+bool OnFlashStorage(const fs::path&) noexcept {
+    return false;
+}
+
+#endif  // __linux__
+
+}  // namespace crds::platform
+
+#endif  // _WIN32

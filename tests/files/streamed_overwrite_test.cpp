@@ -1,0 +1,425 @@
+// The rewrite that needs no more room than the file has: where the container cannot be
+// written (a disk full at its first or at a middle piece) or would not fit the memory
+// budget, random bytes are streamed over the file's whole length through the engine's
+// file layer. Faults are injected in that layer; what reached the file is read back
+// before the delete.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/temp_folder.h"
+#include "engine/container_format.h"
+#include "engine/engine.h"
+#include "engine/file_io.h"
+#include "files/deletion/file_deletion.h"
+#include "files/deletion/rewrite_options.h"
+#include "files/deletion/run_summary.h"
+
+namespace crds {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadAll;
+using test::TempFolder;
+
+std::string Marker(std::size_t size) {
+    std::string text;
+    while (text.size() < size)
+        text += "PLAIN-CONTENT-" + std::to_string(text.size()) + ";";
+    return text.substr(0, size);
+}
+
+std::string Incompressible(std::size_t size) {
+    std::string text(size, '\0');
+    std::uint64_t x = 0x9E3779B97F4A7C15u;
+    for (auto& c : text) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x >> 24);
+    }
+    return text;
+}
+
+// What one opening of the file for writing did.
+struct Session {
+    struct Write {
+        std::uint64_t at;
+        std::size_t count;
+    };
+    std::vector<Write> writes;
+    std::string bytes;  // everything written, in order
+    bool flushed = false;
+    bool closedAfterFlush = false;
+};
+
+// Passes everything to the real files. The first session for writing (the container's)
+// can run out of room after `containerRoom` bytes, as a full disk does; later sessions
+// (the streamed overwrite) can fail at a flush or at their n-th write.
+class ShortOfRoomLayer final : public FileLayer {
+public:
+    std::optional<std::uint64_t> containerRoom;
+    bool streamFlushFails = false;
+    std::optional<std::size_t> streamWriteFails;  // index of the failing write
+    std::function<void(const fs::path&)> beforeStream;
+    std::vector<Session> sessions;
+    int reads = 0;
+
+    EntryInfo Inspect(const fs::path& path) noexcept override { return real_->Inspect(path); }
+    std::unique_ptr<OpenFile> OpenRead(const fs::path& path) override {
+        ++reads;
+        return real_->OpenRead(path);
+    }
+    std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
+        const bool container = sessions.empty() && reads > 0;
+        if (!container && beforeStream)
+            beforeStream(path);
+        sessions.emplace_back();
+        return std::make_unique<File>(*this, sessions.size() - 1, container, real_->OpenWrite(path),
+                                      path);
+    }
+    // The deletion sequence opens the renamed file once: the container's reads and writes
+    // and then the streamed overwrite all go through it. A session begins where the
+    // stream does: after the container ran out of room, or at once when the content was
+    // above the budget (nothing read).
+    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
+                                         const fs::path& name) override {
+        sessions.emplace_back();
+        auto file = std::make_unique<File>(*this, sessions.size() - 1, false,
+                                           real_->OpenUpdate(folder, name), folder.PathOf(name));
+        file->SetUpdate();
+        return file;
+    }
+
+private:
+    class File final : public OpenFile {
+    public:
+        File(ShortOfRoomLayer& layer, std::size_t session, bool container,
+             std::unique_ptr<OpenFile> real, fs::path path)
+            : layer_(layer),
+              session_(session),
+              container_(container),
+              real_(std::move(real)),
+              path_(std::move(path)) {}
+        ~File() override {
+            if (update_)
+                layer_.sessions[session_].closedAfterFlush = layer_.sessions[session_].flushed;
+        }
+        void SetUpdate() { update_ = true; }
+        std::uint64_t Size() override {
+            ++sizes_;
+            if (update_ && containerFailed_ && !streaming_) {
+                // The stream asks for the size before its first piece.
+                streaming_ = true;
+                container_ = false;
+                layer_.sessions.emplace_back();
+                session_ = layer_.sessions.size() - 1;
+                if (layer_.beforeStream)
+                    layer_.beforeStream(path_);
+            } else if (update_ && !decided_ && layer_.reads == 0 && sizes_ == 2 &&
+                       layer_.beforeStream) {
+                // Above the budget: the sequence asked once, the stream asks now.
+                layer_.beforeStream(path_);
+            }
+            return real_->Size();
+        }
+        std::size_t Read(std::uint64_t at, std::uint8_t* data, std::size_t count) override {
+            if (update_)
+                ++layer_.reads;
+            return real_->Read(at, data, count);
+        }
+        void Write(std::uint64_t at, const std::uint8_t* data, std::size_t count) override {
+            if (update_ && !decided_) {
+                // The container reads the content first; the stream never reads.
+                decided_ = true;
+                container_ = layer_.reads > 0 && !streaming_;
+                streaming_ = !container_;
+            }
+            try {
+                WriteChecked(at, data, count);
+            } catch (const RuntimeError&) {
+                containerFailed_ = containerFailed_ || (update_ && container_);
+                throw;
+            }
+        }
+        void Flush() override {
+            if (!container_ && layer_.streamFlushFails)
+                throw RuntimeError(ErrorNumber::PathFileAccess,
+                                   DescribeFileError("Device I/O error", path_));
+            real_->Flush();
+            layer_.sessions[session_].flushed = true;
+        }
+        void Truncate(std::uint64_t length) override { real_->Truncate(length); }
+        void Close() override {
+            real_->Close();
+            layer_.sessions[session_].closedAfterFlush = layer_.sessions[session_].flushed;
+        }
+        NativeFile Native() override { return real_->Native(); }
+
+    private:
+        void WriteChecked(std::uint64_t at, const std::uint8_t* data, std::size_t count) {
+            Session& s = layer_.sessions[session_];
+            if (container_ && layer_.containerRoom) {
+                const std::uint64_t room =
+                    *layer_.containerRoom -
+                    std::min<std::uint64_t>(*layer_.containerRoom, s.bytes.size());
+                if (count > room) {
+                    Record(at, data, static_cast<std::size_t>(room));
+                    throw RuntimeError(ErrorNumber::DiskFull,
+                                       DescribeFileError("Disk full", path_));
+                }
+            }
+            if (!container_ && layer_.streamWriteFails &&
+                s.writes.size() == *layer_.streamWriteFails)
+                throw RuntimeError(ErrorNumber::PathFileAccess,
+                                   DescribeFileError("Device I/O error", path_));
+            Record(at, data, count);
+        }
+        void Record(std::uint64_t at, const std::uint8_t* data, std::size_t count) {
+            if (count == 0)
+                return;
+            Session& s = layer_.sessions[session_];
+            s.writes.push_back({at, count});
+            s.bytes.append(reinterpret_cast<const char*>(data), count);
+            real_->Write(at, data, count);
+        }
+        ShortOfRoomLayer& layer_;
+        std::size_t session_;
+        bool container_;
+        std::unique_ptr<OpenFile> real_;
+        fs::path path_;
+        bool update_ = false;
+        bool decided_ = false;  // whether the first write was the container's is known
+        bool streaming_ = false;
+        bool containerFailed_ = false;
+        int sizes_ = 0;
+    };
+    std::shared_ptr<FileLayer> real_ = RealFileLayer();
+};
+
+// The sequence up to the rewrite, so that the file can be read before it goes; then
+// the rest of it.
+struct SteppedRun {
+    FileOutcome outcome;
+    std::string rewritten;  // the file's bytes after the rewrite
+};
+
+SteppedRun DeleteThroughSteps(Engine& engine, const fs::path& path, const RewriteOptions& options) {
+    FileDeletion file(engine, path, options);
+    file.ScrambleName();
+    file.Rename();
+    file.Rewrite();
+    SteppedRun run;
+    run.rewritten = ReadAll(file.outcome().scrambled);
+    file.SetArchive();
+    file.Delete();
+    run.outcome = file.TakeOutcome();
+    return run;
+}
+
+// The streamed session covered [0, length) in order, in pieces no larger than `chunk`,
+// and was flushed before it was closed.
+void ExpectWholeStream(const Session& stream, std::uint64_t length, std::size_t chunk) {
+    std::uint64_t next = 0;
+    for (const auto& w : stream.writes) {
+        EXPECT_EQ(w.at, next);
+        EXPECT_LE(w.count, chunk);
+        next = w.at + w.count;
+    }
+    EXPECT_EQ(next, length);
+    EXPECT_TRUE(stream.closedAfterFlush);
+}
+
+std::size_t CountOf(const std::string& haystack, const std::string& needle) {
+    std::size_t count = 0;
+    for (auto at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(StreamedOverwrite, TakesOverWhenTheDiskIsFullForTheContainer) {
+    struct Case {
+        const char* label;
+        std::string content;
+        std::uint64_t room;  // bytes the container gets before the disk is full
+    };
+    const Case cases[] = {
+        {"full at the container's first piece", Marker(300000), 0},
+        {"full at a middle piece (compressible)", Marker(300000), kBannerSize + 5000},
+        {"full at a middle piece (incompressible)", Incompressible(300000), 150000},
+        {"full at the old end of file (incompressible)", Incompressible(300000), 300000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder folder;
+        const fs::path path = folder.file("full.bin", c.content);
+        auto layer = std::make_shared<ShortOfRoomLayer>();
+        layer->containerRoom = c.room;
+        Engine engine;
+        engine.SetFileLayer(layer);
+        RewriteOptions options;
+        options.streamChunk = 64 * 1024;
+        const SteppedRun run = DeleteThroughSteps(engine, path, options);
+
+        EXPECT_EQ(run.outcome.rewrite, RewriteResult::Overwritten) << run.outcome.message;
+        EXPECT_EQ(run.outcome.method, OverwriteMethod::Streamed);
+        EXPECT_EQ(StatusNumber(run.outcome.status), 12);  // the container's failure stays on record
+        EXPECT_NE(run.outcome.streamedBecause.find("Disk full"), std::string::npos)
+            << run.outcome.streamedBecause;
+        EXPECT_TRUE(run.outcome.deleted);
+        EXPECT_TRUE(run.outcome.Destroyed());
+        EXPECT_FALSE(fs::exists(path));
+
+        ASSERT_EQ(layer->sessions.size(), 2u);
+        EXPECT_EQ(layer->sessions[0].bytes.size(), c.room);
+        ExpectWholeStream(layer->sessions[1], c.content.size(), options.streamChunk);
+        // Every byte of the file was written over: its length is the old one, and not
+        // one 16-byte stretch of the old content is left.
+        ASSERT_EQ(run.rewritten.size(), c.content.size());
+        EXPECT_EQ(run.rewritten, layer->sessions[1].bytes);
+        std::size_t left = 0;
+        for (std::size_t at = 0; at + 16 <= c.content.size(); at += 16)
+            left += run.rewritten.compare(at, 16, c.content, at, 16) == 0 ? 1 : 0;
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(CountOf(run.rewritten, "PLAIN-CONTENT"), 0u);
+    }
+}
+
+TEST(StreamedOverwrite, ContentAboveTheBudgetIsStreamedWithoutTryingTheContainer) {
+    const TempFolder folder;
+    const std::string content = Marker(50000);
+    const fs::path path = folder.file("big.txt", content);
+    auto layer = std::make_shared<ShortOfRoomLayer>();
+    Engine engine;
+    engine.SetFileLayer(layer);
+    RewriteOptions options;
+    options.containerBudget = 49999;
+    options.streamChunk = 4096;
+    const SteppedRun run = DeleteThroughSteps(engine, path, options);
+
+    EXPECT_EQ(run.outcome.rewrite, RewriteResult::Overwritten) << run.outcome.message;
+    EXPECT_EQ(run.outcome.method, OverwriteMethod::Streamed);
+    EXPECT_EQ(run.outcome.status, CryptStatusCode::Success);
+    EXPECT_FALSE(run.outcome.streamedBecause.empty());
+    EXPECT_TRUE(run.outcome.Destroyed());
+    // The content was never read into memory: one piece is all the memory it took.
+    EXPECT_EQ(layer->reads, 0);
+    ASSERT_EQ(layer->sessions.size(), 1u);
+    ExpectWholeStream(layer->sessions[0], content.size(), options.streamChunk);
+    EXPECT_EQ(layer->sessions[0].writes.size(), (content.size() + 4095) / 4096);
+    EXPECT_NE(layer->sessions[0].bytes.substr(0, kBannerSize), kBannerText);
+    EXPECT_EQ(run.rewritten.size(), content.size());
+    EXPECT_EQ(CountOf(run.rewritten, "PLAIN-CONTENT"), 0u);
+
+    // At the budget exactly, the container is still the way.
+    const fs::path fits = folder.file("fits.txt", Marker(49999));
+    auto second = std::make_shared<ShortOfRoomLayer>();
+    engine.SetFileLayer(second);
+    const SteppedRun container = DeleteThroughSteps(engine, fits, options);
+    EXPECT_EQ(container.outcome.method, OverwriteMethod::Container);
+    EXPECT_EQ(container.rewritten.substr(0, kBannerSize), kBannerText);
+}
+
+TEST(StreamedOverwrite, AFailedStreamIsReportedAndNeverCountedAsOverwritten) {
+    struct Case {
+        const char* label;
+        std::function<void(ShortOfRoomLayer&, RewriteOptions&)> setUp;
+        std::vector<std::string> said;  // parts of the outcome's message
+    };
+    const Case cases[] = {
+        {"flush fails after a full disk",
+         [](ShortOfRoomLayer& l, RewriteOptions&) {
+             l.containerRoom = 0;
+             l.streamFlushFails = true;
+         },
+         {"File error: Disk full: ", "overwriting in place then failed too: Device I/O error: "}},
+        {"flush fails above the budget",
+         [](ShortOfRoomLayer& l, RewriteOptions& o) {
+             o.containerBudget = 1000;
+             l.streamFlushFails = true;
+         },
+         {"Overwriting in place failed: Device I/O error: "}},
+        {"a middle piece fails",
+         [](ShortOfRoomLayer& l, RewriteOptions& o) {
+             o.containerBudget = 1000;
+             l.streamWriteFails = 3;
+         },
+         {"Overwriting in place failed: Device I/O error: "}},
+        {"the file was cut short by someone else",
+         [](ShortOfRoomLayer& l, RewriteOptions& o) {
+             o.containerBudget = 1000;
+             l.beforeStream = [](const fs::path& p) { fs::resize_file(p, 100); };
+         },
+         {"Overwriting in place failed: File changed while being overwritten: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder folder;
+        const fs::path path = folder.file("faulty.txt", Marker(40000));
+        auto layer = std::make_shared<ShortOfRoomLayer>();
+        RewriteOptions options;
+        options.streamChunk = 4096;
+        c.setUp(*layer, options);
+        Engine engine;
+        engine.SetFileLayer(layer);
+        const FileOutcome outcome = DeleteListedFile(engine, path, options);
+
+        EXPECT_EQ(outcome.rewrite, RewriteResult::Failed);
+        EXPECT_FALSE(outcome.Overwritten());
+        EXPECT_FALSE(outcome.Destroyed());
+        EXPECT_TRUE(outcome.deleted);
+        for (const auto& part : c.said)
+            EXPECT_NE(outcome.message.find(part), std::string::npos) << outcome.message;
+        RunSummary summary;
+        summary.Add(outcome);
+        EXPECT_EQ(summary.unwritten, std::vector<fs::path>{path});
+        EXPECT_EQ(summary.destroyed, 0u);
+    }
+}
+
+TEST(StreamedOverwrite, StopsWhenTheHostCancels) {
+    const TempFolder folder;
+    const fs::path path = folder.file("cancelled.txt", Marker(40000));
+    Engine engine;
+    int pumps = 0;
+    engine.host.pumpEvents = [&] {
+        if (++pumps == 2)
+            engine.CryptCancel = true;
+    };
+    RewriteOptions options;
+    options.containerBudget = 1000;
+    options.streamChunk = 4096;
+    const FileOutcome outcome = DeleteListedFile(engine, path, options);
+    EXPECT_EQ(outcome.rewrite, RewriteResult::Failed);
+    EXPECT_NE(outcome.message.find("aborted by user"), std::string::npos) << outcome.message;
+    EXPECT_EQ(pumps, 2);
+}
+
+TEST(StreamedOverwrite, MemoryBudgetIsTheSmallerOfTheLimitAndAQuarterOfWhatIsFree) {
+    RewriteOptions options;
+    options.containerBudget = 1000;
+    struct Case {
+        std::uint64_t size;
+        std::optional<std::uint64_t> available;
+        bool fits;
+    };
+    const Case cases[] = {
+        {1000, std::nullopt, true}, {1001, std::nullopt, false}, {1000, 4000, true},
+        {1000, 3999, false},        {250, 1000, true},           {251, 1000, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContainerFitsMemory(c.size, options, c.available), c.fits)
+            << c.size << " of " << c.available.value_or(0);
+    EXPECT_EQ(RewriteOptions{}.containerBudget, std::uint64_t{256} << 20);
+}
+
+}  // namespace
+}  // namespace crds
