@@ -25,14 +25,15 @@ skip() {
 }
 
 [ "$(id -u)" -eq 0 ] || skip "needs root to mount a loop device"
-for tool in mkfs.ext4 mount umount losetup grep base64 df setpriv; do
+for tool in mkfs.ext4 mount umount losetup grep base64 df setpriv findmnt; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/crds-wipe-free.XXXXXX")
 chmod 755 "$work"
 image=$work/fs.img
-mnt=$work/mnt
+# A blank in the name: the mount table escapes it, and the summary must still name it.
+mnt="$work/mnt point"
 mkdir "$mnt"
 cleanup() {
     umount "$mnt" 2>/dev/null || true
@@ -95,7 +96,9 @@ wipe_and_check() {
     [ "$code" -eq 0 ] || fail "exit $code: $(cat "$work/out.txt" "$work/err.txt")"
     [ "$(leftovers)" -eq 0 ] || fail "a working folder is left"
     [ "$after" -eq "$before" ] || fail "free space $after bytes, $before before"
-    echo "  $(head -1 "$work/out.txt")"
+    grep -qF " of free space on $(findmnt -n -o FSTYPE --target "$mnt") at $mnt in " "$work/out.txt" ||
+        fail "the summary does not name the file system: $(cat "$work/out.txt")"
+    echo "  $(grep '^Overwrote' "$work/out.txt")"
 }
 
 # A file removed by `rm`, then wipe-free; no marker may be left.
