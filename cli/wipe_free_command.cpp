@@ -100,11 +100,11 @@ std::string ProgressText(const WipeProgress& progress) {
 
 // What the run will do to the machine, said before anything is written.
 void Announce(const fs::path& folder) {
-    std::string where = PathText(folder);
+    std::string where = PathUtf8(folder);
     std::string size;
     try {
         const platform::FileSystemPlace place = platform::FileSystemOf(folder);
-        where = (place.type.empty() ? "" : place.type + " at ") + PathText(place.mountPoint);
+        where = (place.type.empty() ? "" : place.type + " at ") + PathUtf8(place.mountPoint);
         size = " (about " +
                ByteSizeText(platform::SystemFillTarget().Space(folder).availableBytes) + ")";
     } catch (const RuntimeError&) {
@@ -176,7 +176,7 @@ int RunWipeFree(const WipeFreeOptions& options) {
     return result.Complete() ? 0 : 1;
 }
 
-void SetUpWipeFree(CLI::App& app, CommandContext& context) {
+void SetUpWipeFree(CLI::App& app, CommandResult& result) {
     auto* command = app.add_subcommand(
         "wipe-free",
         "Overwrite the free space of the file system holding the folder PATH with random "
@@ -187,7 +187,7 @@ void SetUpWipeFree(CLI::App& app, CommandContext& context) {
     command->add_flag("-y,--yes", options->yes,
                       "Do not ask for confirmation (required when stdin is not a terminal)");
     command->add_option("PATH", options->path, "A folder on the file system to wipe")->required();
-    command->callback([options, &context] { context.exitCode = RunWipeFree(*options); });
+    command->callback([options, &result] { result.exitCode = RunWipeFree(*options); });
 }
 
 const CommandRegistration registration(40, SetUpWipeFree);

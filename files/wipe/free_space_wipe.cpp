@@ -64,7 +64,7 @@ public:
             throw RuntimeError(ErrorNumber::PathFileAccess,
                                "Cannot make the working folder: " +
                                    (error ? error.message() : std::string("it exists")) + ": " +
-                                   PathText(path_));
+                                   PathUtf8(path_));
         }
         made_ = true;
         std::error_code error;
@@ -258,7 +258,7 @@ FreeSpaceWipeResult WipeFreeSpace(const fs::path& folder, const FreeSpaceWipeHoo
         if (!fs::is_directory(folder, error)) {
             result.errors.push_back(
                 (fs::exists(folder, error) ? "Not a folder: " : "Folder not found: ") +
-                PathText(folder));
+                PathUtf8(folder));
             result.elapsed = Clock::now() - start;
             return result;
         }
@@ -270,7 +270,7 @@ FreeSpaceWipeResult WipeFreeSpace(const fs::path& folder, const FreeSpaceWipeHoo
             result.errors.push_back(leftovers.searchFailed);
         if (!leftovers.runningWipe.empty()) {
             result.errors.push_back("another free-space wipe is running here (" +
-                                    PathText(leftovers.runningWipe) + ")");
+                                    PathUtf8(leftovers.runningWipe) + ")");
             result.elapsed = Clock::now() - start;
             return result;
         }

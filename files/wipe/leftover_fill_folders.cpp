@@ -29,25 +29,25 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
 std::string ForeignEntry(const std::vector<platform::DirEntry>& entries) {
     for (const auto& entry : entries) {
         if (entry.type != platform::EntryType::File || !IsFillFileName(entry.name))
-            return "it holds " + PathText(entry.name) + ", which is not a fill file";
+            return "it holds " + PathUtf8(entry.name) + ", which is not a fill file";
     }
     return {};
 }
 
 std::string Describe(const std::error_code& error, const fs::path& path) {
-    return error.message() + ": " + PathText(path);
+    return error.message() + ": " + PathUtf8(path);
 }
 
 }  // namespace
 
 bool IsFillFileName(const fs::path& name) {
-    const std::string text = PathText(name);
+    const std::string text = PathUtf8(name);
     return StartsWith(text, kFillFilePrefix) && text.size() == kFillFilePrefix.size() + 6 &&
            AllDigits(std::string_view(text).substr(kFillFilePrefix.size()));
 }
 
 bool IsWipeFolderName(const fs::path& name) {
-    const std::string text = PathText(name);
+    const std::string text = PathUtf8(name);
     if (!StartsWith(text, kWipeFolderPrefix))
         return false;
     // The process number, and a second number when that name was taken.
@@ -91,7 +91,7 @@ std::vector<std::string> RemoveFillFolder(const fs::path& workFolder) {
     }
     const std::string foreign = ForeignEntry(entries);
     if (!foreign.empty())
-        return {PathText(workFolder) + " was not removed: " + foreign};
+        return {PathUtf8(workFolder) + " was not removed: " + foreign};
     return RemoveFolderWithFill(workFolder, entries, nullptr);
 }
 
@@ -116,7 +116,7 @@ LeftoverCleanup RemoveLeftoverFillFolders(const fs::path& folder,
                 cleanup.runningWipe = leftover;
                 continue;
             case platform::FolderLock::Result::Failed:
-                cleanup.kept.push_back(PathText(leftover) + " was not removed: " + error);
+                cleanup.kept.push_back(PathUtf8(leftover) + " was not removed: " + error);
                 continue;
             case platform::FolderLock::Result::Locked:
                 break;
@@ -125,19 +125,19 @@ LeftoverCleanup RemoveLeftoverFillFolders(const fs::path& folder,
         try {
             fill = platform::ListDirectory(leftover);
         } catch (const RuntimeError& listError) {
-            cleanup.kept.push_back(PathText(leftover) +
+            cleanup.kept.push_back(PathUtf8(leftover) +
                                    " was not removed: " + listError.description());
             continue;
         }
         const std::string foreign = ForeignEntry(fill);
         if (!foreign.empty()) {
-            cleanup.kept.push_back(PathText(leftover) + " was not removed: " + foreign);
+            cleanup.kept.push_back(PathUtf8(leftover) + " was not removed: " + foreign);
             continue;
         }
         const auto failures = RemoveFolderWithFill(leftover, fill, &*lock);
         if (!failures.empty()) {
             for (const auto& failure : failures)
-                cleanup.kept.push_back(PathText(leftover) + " was not removed: " + failure);
+                cleanup.kept.push_back(PathUtf8(leftover) + " was not removed: " + failure);
             continue;
         }
         cleanup.removed.push_back(leftover);

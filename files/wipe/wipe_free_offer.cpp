@@ -53,7 +53,7 @@ std::vector<WipeFreePlace> WipeFreePlaces(const std::vector<fs::path>& files) {
 }
 
 std::string PlaceText(const WipeFreePlace& place) {
-    const std::string mount = PathText(place.mountPoint);
+    const std::string mount = PathUtf8(place.mountPoint);
     return place.fileSystem.empty() ? mount : place.fileSystem + " at " + mount;
 }
 
@@ -71,7 +71,7 @@ std::string WipeFreeOfferText(const std::vector<WipeFreePlace>& places) {
                        " kept the old content of these files elsewhere on the drive. Wiping " +
                        (one ? "its" : "their") + " free space destroys it:";
     for (const auto& place : places)
-        text += "\ncrds-cli wipe-free " + ShellWord(PathText(place.folder));
+        text += "\ncrds-cli wipe-free " + ShellWord(PathUtf8(place.folder));
     return text;
 }
 

@@ -10,7 +10,7 @@ namespace {
 // "ext4 at /mnt/data", or the folder alone when the file system is unknown.
 std::string Where(const FreeSpaceWipeResult& result) {
     const std::string place =
-        PathText(result.mountPoint.empty() ? result.folder : result.mountPoint);
+        PathUtf8(result.mountPoint.empty() ? result.folder : result.mountPoint);
     return result.fileSystem.empty() ? place : result.fileSystem + " at " + place;
 }
 
@@ -26,7 +26,7 @@ void AddList(std::string& text, const char* heading, const std::vector<std::stri
 
 std::string LeftoverRemovedText(const std::filesystem::path& leftover) {
     return "Removed the working folder of an earlier wipe that did not finish: " +
-           PathText(leftover);
+           PathUtf8(leftover);
 }
 
 std::string WipeSummaryText(const FreeSpaceWipeResult& result, LeftoverLines leftovers) {
@@ -46,7 +46,7 @@ std::string WipeSummaryText(const FreeSpaceWipeResult& result, LeftoverLines lef
         text += "Overwrote " + amount + ".";
     if (!result.workFolder.empty()) {
         text += result.cleanUpFailed ? "\nThe fill could not all be removed: delete the folder " +
-                                           PathText(result.workFolder) + " to free the space."
+                                           PathUtf8(result.workFolder) + " to free the space."
                                      : "\nThe fill was removed.";
     }
     AddList(text, "Not overwritten:", result.unreached);

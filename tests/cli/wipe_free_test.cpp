@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "files/support/temp_folder.h"
+#include "common/temp_folder.h"
 
 namespace crds {
 namespace {

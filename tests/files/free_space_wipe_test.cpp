@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
+#include "common/small_disk.h"
+#include "common/temp_folder.h"
 #include "files/platform/fill_target.h"
 #include "files/platform/folder_lock.h"
-#include "files/support/child_process.h"
-#include "files/support/small_disk.h"
-#include "files/support/temp_folder.h"
 #include "files/wipe/free_space_wipe.h"
 #include "files/wipe/leftover_fill_folders.h"
 #include "files/wipe/wipe_summary.h"

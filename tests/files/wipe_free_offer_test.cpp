@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
+#include "common/temp_folder.h"
 #include "engine/runtime_error.h"
 #include "files/platform/file_system_place.h"
 #include "files/platform/folder_access.h"
-#include "files/support/child_process.h"
-#include "files/support/temp_folder.h"
 #include "files/wipe/wipe_free_offer.h"
 
 namespace crds {

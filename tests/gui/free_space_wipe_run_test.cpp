@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "files/support/small_disk.h"
-#include "files/support/temp_folder.h"
+#include "common/small_disk.h"
+#include "common/temp_folder.h"
 #include "gui/commands/free_space_wipe_run.h"
 #include "gui/window/form1.h"
 #include "support/scripted_ui_services.h"
