@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/progress_line.h"
 #include "engine/runtime_error.h"
@@ -44,6 +45,28 @@ extern "C" void StopTheFill(int signal) {
     stopSignal = signal;
 }
 
+#ifdef _WIN32
+// Ctrl-C, Ctrl-Break and a termination request stop the fill; the old handlers come
+// back at the end.
+class StopSignals {
+public:
+    StopSignals() {
+        for (std::size_t i = 0; i < kCount; ++i)
+            previous_[i] = std::signal(kSignals[i], StopTheFill);
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < kCount; ++i)
+            std::signal(kSignals[i], previous_[i] == SIG_ERR ? SIG_DFL : previous_[i]);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr std::size_t kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGINT, SIGBREAK, SIGTERM};
+    void (*previous_[kCount])(int) = {};
+};
+#else
 // Installs the stop handlers and ignores SIGXFSZ (a file size limit then ends one fill
 // file with EFBIG instead of the process); the old dispositions come back at the end.
 class StopSignals {
@@ -72,6 +95,7 @@ private:
     static constexpr int kSignals[kStops + 1] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
     struct sigaction previous_[kStops + 1]{};
 };
+#endif
 
 bool Confirmed() {
     std::cerr << "Wipe the free space now? [y/N] " << std::flush;
@@ -116,7 +140,7 @@ void Announce(const fs::path& folder) {
 }
 
 int RunWipeFree(const WipeFreeOptions& options) {
-    const fs::path folder(options.path);
+    const fs::path folder = ArgumentPath(options.path);
     std::error_code error;
     if (options.path.empty()) {
         std::cerr << "crds-cli: an empty PATH names no folder\n";

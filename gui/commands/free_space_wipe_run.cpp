@@ -6,6 +6,7 @@
 #include "files/wipe/wipe_summary.h"
 #include "gui/window/app_texts.h"
 #include "gui/window/busy_scope.h"
+#include "gui/window/run_scope.h"
 
 namespace crds {
 
@@ -51,6 +52,7 @@ void CloseRunWithWipeOffer(const CommandContext& context, const QString& doneTex
     std::string summaries;
     {
         const BusyScope busy(window);
+        const RunScope run(window);
         window.setProgress(0);
         for (std::size_t i = 0; i < places.size(); ++i) {
             FreeSpaceWipeHooks hooks;
@@ -59,8 +61,9 @@ void CloseRunWithWipeOffer(const CommandContext& context, const QString& doneTex
                 if (context.pump)
                     context.pump();
             };
-            // Closing the window ends the program: the fill must go first.
-            hooks.stopRequested = [&] { return window.quitRequested(); };
+            // Stop (or Esc) ends the wipe; so does closing the window, which ends the
+            // program: the fill is removed first either way.
+            hooks.stopRequested = [&] { return window.stopRequested() || window.quitRequested(); };
             const FreeSpaceWipeResult result = WipeFreeSpace(places[i].folder, hooks, options);
             summaries += (summaries.empty() ? "" : "\n\n") + WipeSummaryText(result);
             if (result.status == WipeStatus::Stopped)

@@ -2,8 +2,8 @@
 // The end of a deletion run whose files' old content stayed on their file systems: the
 // closing message names those file systems and asks whether to wipe their free space
 // now. Yes wipes them one after the other with the window's progress bar, the window
-// held busy as during a run; closing the window stops the wipe, which removes its fill
-// before the program ends. The wipe's own summary closes it.
+// held busy as during a run, its Stop button (and Esc) included: a stop, or closing the
+// window, ends the wipe, which removes its fill first. The wipes' summaries close it.
 
 #include <QString>
 #include <vector>

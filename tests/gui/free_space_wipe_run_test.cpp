@@ -1,18 +1,21 @@
 // The closing message of a run whose files' old content stayed on their file systems,
 // scripted through the UI seam: the question, the wipe on Yes with the window's bar
-// and busy state, nothing on No, and a close of the window in the middle, which must
-// leave no fill behind. The disk is a small simulated one; its fill files are real
+// and busy state, nothing on No, and Stop or a close of the window in the middle, which
+// must leave no fill behind. The disk is a small simulated one; its fill files are real
 // files in a temporary folder.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "common/small_disk.h"
 #include "common/temp_folder.h"
 #include "gui/commands/free_space_wipe_run.h"
+#include "gui/window/file_list_view.h"
 #include "gui/window/form1.h"
 #include "support/scripted_ui_services.h"
 #include "support/test_window.h"
@@ -60,9 +63,12 @@ TEST_F(FreeSpaceWipeRunTest, AsksAfterDoneAndWipesEveryFileSystemOnYes) {
     bool alwaysBusy = true;
     disk.onWrite = [&] {
         bar.push_back(form->progress());
+        // Busy as a run is: the other commands refused, the run's button reads Stop.
+        const auto* start = form->findChild<QPushButton*>("PushButton2");
         alwaysBusy = alwaysBusy && form->isBusy() &&
                      form->mousePointer() == MousePointer::Hourglass &&
-                     !form->findChild<QPushButton*>("PushButton2")->isEnabled();
+                     !form->findChild<QPushButton*>("PushButton1")->isEnabled() &&
+                     start->isEnabled() && start->text() == "Stop";
     };
     // One disk for both: 2 MiB for the first, then 2 MiB more appear for the second.
     disk.capacity = 2 * test::kMiB;
@@ -115,6 +121,49 @@ TEST_F(FreeSpaceWipeRunTest, NoWritesNothingAndNoPlacesIsThePlainDoneMessage) {
     EXPECT_EQ(ui.messageBoxes()[0].buttons, UiServices::Buttons::Ok);
     EXPECT_TRUE(disk.created.empty());
     EXPECT_FALSE(leftBehind());
+}
+
+// Stop, by the button or by Esc, in the middle of the first file system: the fill is
+// removed, the second is not started, and the summary says it was stopped.
+TEST_F(FreeSpaceWipeRunTest, StopEndsTheWipeAndRemovesTheFill) {
+    form->show();
+    QPushButton* button = form->findChild<QPushButton*>(QStringLiteral("PushButton2"));
+    ASSERT_NE(button, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> presses = {
+        {"the button", [&] { QTest::mouseClick(button, Qt::LeftButton); }},
+        {"Esc", [&] { QTest::keyClick(&form->listView(), Qt::Key_Escape); }},
+    };
+    for (const auto& [how, press] : presses) {
+        SCOPED_TRACE(how);
+        ui.forget();
+        SmallDisk fresh;
+        fresh.capacity = 64 * test::kMiB;
+        int writes = 0;
+        fresh.onWrite = [&] {
+            if (++writes != 3)
+                return;
+            EXPECT_EQ(button->text(), "Stop");
+            EXPECT_TRUE(button->isEnabled());
+            press();
+        };
+        FreeSpaceWipeOptions options = onDisk();
+        options.target = &fresh;
+        ui.answerMessage(Answer::Yes);
+        CloseRunWithWipeOffer(form->context(), kDone, places(), options);
+
+        EXPECT_EQ(writes, 3);
+        EXPECT_FALSE(leftBehind());
+        EXPECT_EQ(fresh.flushed.size(), fresh.created.size());
+        const auto boxes = ui.messageBoxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        const QString summary = boxes[1].text;
+        EXPECT_TRUE(summary.startsWith("Stopped: overwrote 768.0 KiB of free space on smalldisk"))
+            << summary.toStdString();
+        EXPECT_EQ(summary.count("of free space on"), 1) << "the second file system was not started";
+        EXPECT_EQ(button->text(), "Start Deleting File(s)");
+        EXPECT_FALSE(form->isBusy());
+        EXPECT_EQ(form->progress(), 0);
+    }
 }
 
 TEST_F(FreeSpaceWipeRunTest, ClosingTheWindowStopsTheWipeAndRemovesTheFill) {
