@@ -19,7 +19,13 @@ runs=${RUNS:-3}
 fs_type=${FS:-ext4}
 [ -x "$cli" ] || { echo "crds-cli not found at $cli (build it first)" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root to mount a loop image" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (package time)" >&2; exit 1; }
+ensure() {  # command package
+    command -v "$1" >/dev/null 2>&1 && return 0
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$2" >/dev/null
+}
+ensure bc bc
+ensure /usr/bin/time time
+case "$fs_type" in xfs) ensure mkfs.xfs xfsprogs ;; btrfs) ensure mkfs.btrfs btrfs-progs ;; esac
 
 work=$(mktemp -d "${BENCH_DIR:-/var/tmp}/crds-wipe-bench.XXXXXX")
 mnt=$work/mnt

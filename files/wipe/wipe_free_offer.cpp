@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/runtime_error.h"
+#include "files/deletion/run_summary.h"
 #include "files/platform/file_system_place.h"
 #include "files/platform/folder_access.h"
 #include "files/platform/path_text.h"
@@ -50,6 +51,14 @@ std::vector<WipeFreePlace> WipeFreePlaces(const std::vector<fs::path>& files) {
             {fileSystem.mountPoint, fileSystem.type, atMount ? fileSystem.mountPoint : folder});
     }
     return places;
+}
+
+std::vector<WipeFreePlace> KeptContentPlaces(const RunSummary& summary) {
+    std::vector<fs::path> files;
+    files.reserve(summary.keptElsewhere.size());
+    for (const auto& kept : summary.keptElsewhere)
+        files.push_back(kept.path);
+    return WipeFreePlaces(files);
 }
 
 std::string PlaceText(const WipeFreePlace& place) {

@@ -9,6 +9,8 @@
 
 namespace crds {
 
+struct RunSummary;
+
 struct WipeFreePlace {
     std::filesystem::path mountPoint;
     std::string fileSystem;  // its type ("btrfs"); may be empty
@@ -20,6 +22,9 @@ struct WipeFreePlace {
 // The distinct file systems holding the folders of `files`, in the order first met.
 // Files whose folder cannot be looked at any more are left out.
 std::vector<WipeFreePlace> WipeFreePlaces(const std::vector<std::filesystem::path>& files);
+
+// The places of the run's files whose old content the file system kept elsewhere.
+std::vector<WipeFreePlace> KeptContentPlaces(const RunSummary& summary);
 
 // "btrfs at /mnt/data", or the mount point alone.
 std::string PlaceText(const WipeFreePlace& place);

@@ -4,7 +4,7 @@
 #   ext4 and xfs: a file removed by plain `rm` is still on the device; after wipe-free
 #     no marker is left, no fill file is left, and the free space is what it was;
 #   btrfs: a file destroyed by `crds-cli delete` keeps its old blocks (copy-on-write);
-#     after wipe-free no marker is left;
+#     the run offers the wipe with a command, and after that command no marker is left;
 #   Ctrl-C (SIGINT) in the middle: the fill is removed, the free space is back;
 #   SIGKILL in the middle: the working folder stays, and the next run removes it
 #     first, says so, and wipes;
@@ -125,11 +125,24 @@ case_btrfs() {
     local marker found
     marker=$(write_marked "secret.txt" $((4 * 1048576)))
     remount
-    "$cli" delete --yes "$mnt/secret.txt" >/dev/null 2>&1 || true
+    "$cli" delete --yes "$mnt/secret.txt" >"$work/delete.txt" 2>/dev/null || true
     remount
     echo "  after crds-cli delete: $(count "$marker") marker(s) on the device"
     [ "$(count "$marker")" -gt 0 ] || echo "  (copy-on-write kept nothing this time)"
-    wipe_and_check
+    # The run names the file system and gives the command; run it as a user would paste
+    # it (the mount point has a blank: the command must carry its quotes).
+    grep -qF "The file system btrfs at $mnt kept the old content of these files" "$work/delete.txt" ||
+        fail "crds-cli delete did not offer the wipe: $(cat "$work/delete.txt")"
+    local command
+    command=$(grep '^crds-cli wipe-free ' "$work/delete.txt" || true)
+    [ -n "$command" ] || fail "crds-cli delete gave no wipe-free command"
+    local before code=0
+    before=$(available)
+    eval "\"\$cli\" wipe-free --yes ${command#crds-cli wipe-free }" >"$work/out.txt" 2>&1 || code=$?
+    [ "$code" -eq 0 ] || fail "the offered command ($command) exited $code: $(cat "$work/out.txt")"
+    [ "$(leftovers)" -eq 0 ] || fail "a working folder is left"
+    [ "$(available)" -eq "$before" ] || fail "the free space did not come back"
+    echo "  $command: $(grep '^Overwrote' "$work/out.txt")"
     umount "$mnt"
     found=$(count "$marker")
     echo "  after wipe-free: $found marker(s)"
