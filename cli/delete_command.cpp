@@ -25,6 +25,7 @@
 #include "files/deletion/run_summary.h"
 #include "files/platform/file_services.h"
 #include "files/platform/path_text.h"
+#include "files/wipe/wipe_free_offer.h"
 
 namespace crds::cli {
 
@@ -154,6 +155,8 @@ int RunDelete(const DeleteOptions& options) {
         std::cout << NotVerifiedNote(summary.notVerified, summary.unverifiedFileSystems) << '\n';
     if (summary.onFlash)
         std::cout << kFlashNote << '\n';
+    if (!summary.keptElsewhere.empty())
+        std::cout << WipeFreeOfferText(KeptContentPlaces(summary)) << '\n';
     return summary.AllDestroyed() && skipped == 0 && !walkFailed ? 0 : 1;
 }
 
