@@ -30,6 +30,7 @@
 #include "files/platform/file_services.h"
 #include "files/platform/path_text.h"
 #include "files/platform/shown_text.h"
+#include "files/wipe/wipe_free_offer.h"
 
 namespace crds::cli {
 
@@ -200,6 +201,8 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         std::cout << NotVerifiedNote(summary.notVerified, summary.unverifiedFileSystems) << '\n';
     if (summary.onFlash)
         std::cout << kFlashNote << '\n';
+    if (!summary.keptElsewhere.empty())
+        std::cout << WipeFreeOfferText(KeptContentPlaces(summary)) << '\n';
     return summary.AllDestroyed() && skipped == 0 && !walkFailed ? 0 : 1;
 }
 

@@ -30,4 +30,12 @@ void ProgressLine::Update(int percent) {
     std::fflush(stderr);
 }
 
+void ProgressLine::UpdateText(const std::string& text) {
+    if (!enabled_)
+        return;
+    shown_ = true;
+    std::fprintf(stderr, "\r\033[K%s  %s", label_.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
 }  // namespace crds::cli

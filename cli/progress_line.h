@@ -20,6 +20,8 @@ public:
 
     // Redraws only when the percentage changed.
     void Update(int percent);
+    // Shows "label  text" instead, for progress that a percentage does not tell.
+    void UpdateText(const std::string& text);
 
 private:
     std::string label_;

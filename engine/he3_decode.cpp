@@ -161,7 +161,7 @@ private:
     // Bit by bit until a value is emitted (true) or the limit is reached (false).
     bool BitStep(std::uint64_t limit) {
         while (bit_ < limit) {
-            const unsigned b = (block_[bit_ >> 3] >> (bit_ & 7)) & 1u;
+            const unsigned b = (unsigned{block_[bit_ >> 3]} >> (bit_ & 7)) & 1u;
             ++bit_;
             const CodeTreeNode& current = nodes_[static_cast<std::size_t>(node_)];
             const int child = b != 0 ? current.oneChild : current.zeroChild;
@@ -339,7 +339,7 @@ void HuffmanDecode(std::vector<std::uint8_t>& data, std::int32_t length, EngineS
             continue;
         SymbolCode code;
         for (int j = 0; j < l; ++j, ++bit)
-            code.Append(((block[bit >> 3] >> (bit & 7)) & 1u) != 0);
+            code.Append(((unsigned{block[bit >> 3]} >> (bit & 7)) & 1u) != 0);
         InsertCode(nodes, nodeCount, v, code);
     }
 

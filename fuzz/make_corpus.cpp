@@ -144,7 +144,8 @@ void MakeContainerUnscramble(const fs::path& folder) {
     for (const Content& c : Contents()) {
         Bytes container = c.bytes;
         if (container.empty() ||
-            engine.ScrambleBytes(container, u"txt", crds::kKeyA, crds::kKeyB) != 0) {
+            engine.ScrambleBytes(container, u"txt", crds::kKeyA, crds::kKeyB) !=
+                crds::CryptStatusCode::Success) {
             continue;
         }
         Write(folder, c.name, container);
@@ -158,7 +159,8 @@ void MakeContainerUnscramble(const fs::path& folder) {
     }
     // Past the 5000-byte checkpoints of the cipher pass.
     Bytes longer = Prose(12000, 4);
-    if (engine.ScrambleBytes(longer, u"", crds::kKeyA, crds::kKeyB) == 0)
+    if (engine.ScrambleBytes(longer, u"", crds::kKeyA, crds::kKeyB) ==
+        crds::CryptStatusCode::Success)
         Write(folder, "prose_long", longer);
     Write(folder, "banner_only", FromText(crds::kBannerText));
 }
@@ -197,7 +199,7 @@ void MakeCryptText(const fs::path& folder) {
     Write(folder, "file_name_latin1", FromText("\xE9t\xE9 \xED\xA0\x80 \xF4\x90\x80\x80.txt"));
     // A scrambled name, read by "D" as the whole input.
     const std::u16string scrambled =
-        crds::CryptText(TextMode::Scramble, crds::kKeyA, u"Letter.doc", 0.37);
+        crds::CryptText(crds::TextMode::Scramble, crds::kKeyA, u"Letter.doc", 0.37);
     Write(folder, "scrambled_name", crds::ToAnsi(scrambled));
 }
 

@@ -13,6 +13,9 @@
 // half done; the processed items leave the list (136), the others stay for a later
 // run, and the closing message (142) says how many files were deleted.
 //
+// When a file system kept the old content of some file elsewhere, the closing message
+// also offers to wipe that file system's free space (free_space_wipe_run.h).
+//
 // The question adds one line when some listed files lie where their file system would
 // keep the old content elsewhere (a copy-on-write file system, shared blocks).
 
@@ -32,6 +35,8 @@
 #include "files/deletion/link_groups.h"
 #include "files/deletion/listed_path.h"
 #include "files/deletion/run_summary.h"
+#include "files/wipe/wipe_free_offer.h"
+#include "gui/commands/free_space_wipe_run.h"
 #include "gui/window/app_texts.h"
 #include "gui/window/busy_scope.h"
 #include "gui/window/path_qstring.h"
@@ -181,7 +186,8 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
     h.line(140, [&] { window.setProgress(0); });
     h.line(142, [&] {
         const std::string text = stopped ? StoppedMessage(summary) : DoneMessage(summary);
-        Message(context, QString::fromStdString(text));
+        // Where file systems kept old content, the message offers to wipe their free space.
+        CloseRunWithWipeOffer(context, QString::fromStdString(text), KeptContentPlaces(summary));
     });
 }
 

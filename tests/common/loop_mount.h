@@ -6,11 +6,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace crds::test {
 
@@ -55,6 +58,24 @@ public:
     bool ok() const { return mounted_; }
     const std::string& why() const { return why_; }
     std::filesystem::path path() const { return base_ / "mnt"; }
+
+    // How often `text` occurs in the raw image, read as it is (sync first).
+    std::size_t countOnDevice(const std::string& text) const {
+        std::ifstream image(base_ / "fs.img", std::ios::binary);
+        std::string window;
+        std::vector<char> buffer(std::size_t{1} << 20);
+        std::size_t count = 0;
+        while (image.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) ||
+               image.gcount() > 0) {
+            window.append(buffer.data(), static_cast<std::size_t>(image.gcount()));
+            for (auto at = window.find(text); at != std::string::npos;
+                 at = window.find(text, at + text.size()))
+                ++count;
+            // Keep what a match across the boundary needs, and nothing it could count twice.
+            window.erase(0, window.size() - std::min(window.size(), text.size() - 1));
+        }
+        return count;
+    }
 
 private:
     static std::string Quote(const std::filesystem::path& path) {

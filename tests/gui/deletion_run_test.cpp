@@ -3,6 +3,7 @@
 // is left on disk.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QMimeData>
 #include <QProgressBar>
@@ -193,13 +194,70 @@ TEST_F(DeletionRunTest, QuestionWarnsOfFilesWhoseOldContentWouldStay) {
     EXPECT_TRUE(fs::exists(onBtrfs));
     EXPECT_EQ(namesLeft(), (std::vector<std::string>{"a.txt", "b.txt"}));
 
-    // Confirmed all the same: "Done." names the file whose old content stayed.
-    runConfirmed();
-    EXPECT_EQ(lastBox().text,
-              QStringLiteral("Done.\n\n1 file was overwritten, but the file system kept its old "
+    // Confirmed all the same: "Done." names the file whose old content stayed, and asks
+    // whether to wipe the free space of its file system, where that content is.
+    ui.answerMessage(UiServices::Answer::Yes);  // delete
+    ui.answerMessage(UiServices::Answer::No);   // wipe
+    form->PushButton2_Click();
+    const QString done = QStringLiteral(
+                             "Done.\n\n1 file was overwritten, but the file system kept its old "
                              "content elsewhere:\n") +
-                  PathToQString(onBtrfs) + QStringLiteral(" (btrfs: copy-on-write)"));
+                         PathToQString(onBtrfs) + QStringLiteral(" (btrfs: copy-on-write)");
+    const QString offer =
+        QStringLiteral("\n\nThe file system btrfs at ") + PathToQString(btrfs.path()) +
+        QStringLiteral(
+            " kept the old content of these files elsewhere on the drive. Wiping its "
+            "free space destroys it:\ncrds-cli wipe-free ") +
+        PathToQString(btrfs.path()) +
+        QStringLiteral(
+            "\n\nWipe the free space of this file system now? Until it ends the "
+            "disk is full: other programs may fail to write meanwhile.");
+    EXPECT_EQ(lastBox().text, done + offer) << lastBox().text.toStdString();
+    EXPECT_EQ(lastBox().buttons, UiServices::Buttons::YesNo);
     EXPECT_FALSE(fs::exists(onBtrfs));
+    EXPECT_TRUE(fs::is_empty(btrfs.path())) << "No wipes nothing";
+}
+
+// Yes to the closing question: the free space of the btrfs image is wiped, and the
+// content the file system kept is gone from the device.
+TEST_F(DeletionRunTest, YesWipesTheFreeSpaceWhereTheOldContentStayed) {
+    const test::LoopMount btrfs("mkfs.btrfs", "128M");
+    if (!btrfs.ok())
+        GTEST_SKIP() << btrfs.why();
+    const std::string marker = "KEPTBYBTRFS-" + std::to_string(::getpid());
+    std::string content;
+    while (content.size() < 300000)
+        content += marker + "-" + std::to_string(content.size()) + ";";
+    const fs::path onBtrfs = btrfs.path() / "letter.txt";
+    std::ofstream(onBtrfs) << content;
+    ::sync();
+    list({onBtrfs});
+    // While the closing question is open the file is gone, but btrfs still holds its
+    // content: otherwise the search below would prove nothing.
+    std::size_t beforeWipe = 0;
+    ui.whileShown = [&](const Shown& shown) {
+        if (shown.text.startsWith("Done.")) {
+            ::sync();
+            beforeWipe = btrfs.countOnDevice(marker);
+        }
+    };
+    ui.answerMessage(UiServices::Answer::Yes);  // delete
+    ui.answerMessage(UiServices::Answer::Yes);  // wipe
+    form->PushButton2_Click();
+    ::sync();
+    EXPECT_FALSE(fs::exists(onBtrfs));
+    EXPECT_GT(beforeWipe, 0u);
+
+    ASSERT_EQ(ui.messageBoxes().size(), 3u);  // delete?, Done. and wipe?, the wipe's summary
+    const QString summary = lastBox().text;
+    EXPECT_TRUE(summary.startsWith("Overwrote ")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(" of free space on btrfs at " + PathToQString(btrfs.path())))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains("The fill was removed.")) << summary.toStdString();
+    EXPECT_TRUE(fs::is_empty(btrfs.path()));
+    EXPECT_EQ(form->progress(), 0);
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_EQ(btrfs.countOnDevice(marker), 0u);
 }
 
 TEST_F(DeletionRunTest, ThreeFilesOfEveryKindAreDestroyed) {

@@ -1,0 +1,221 @@
+// crds-cli wipe-free [--yes] PATH: overwrites the free space of the file system holding
+// the folder PATH with random data, then removes the fill. Exit code 0 when the free
+// space was filled to the end and the fill removed, 1 when some was left unwiped, 2 for
+// bad arguments, a refused run included.
+//
+// Ctrl-C (and SIGTERM, SIGHUP) stop the fill and remove it: the disk must not stay
+// full because the terminal went away. The handlers are this command's own and are
+// put back when it ends.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/command_registry.h"
+#include "cli/progress_line.h"
+#include "engine/runtime_error.h"
+#include "files/platform/file_system_place.h"
+#include "files/platform/fill_target.h"
+#include "files/platform/path_text.h"
+#include "files/wipe/byte_size_text.h"
+#include "files/wipe/free_space_wipe.h"
+#include "files/wipe/wipe_summary.h"
+
+namespace crds::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct WipeFreeOptions {
+    bool yes = false;
+    std::string path;
+};
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void StopTheFill(int signal) {
+    stopSignal = signal;
+}
+
+#ifdef _WIN32
+// Ctrl-C, Ctrl-Break and a termination request stop the fill; the old handlers come
+// back at the end.
+class StopSignals {
+public:
+    StopSignals() {
+        for (std::size_t i = 0; i < kCount; ++i)
+            previous_[i] = std::signal(kSignals[i], StopTheFill);
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < kCount; ++i)
+            std::signal(kSignals[i], previous_[i] == SIG_ERR ? SIG_DFL : previous_[i]);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr std::size_t kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGINT, SIGBREAK, SIGTERM};
+    void (*previous_[kCount])(int) = {};
+};
+#else
+// Installs the stop handlers and ignores SIGXFSZ (a file size limit then ends one fill
+// file with EFBIG instead of the process); the old dispositions come back at the end.
+class StopSignals {
+public:
+    StopSignals() {
+        struct sigaction stop {};
+        stop.sa_handler = StopTheFill;
+        sigemptyset(&stop.sa_mask);
+        stop.sa_flags = SA_RESTART;  // a write under way finishes; the loop looks next
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (std::size_t i = 0; i < kStops; ++i)
+            ::sigaction(kSignals[i], &stop, &previous_[i]);
+        ::sigaction(SIGXFSZ, &ignore, &previous_[kStops]);
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i <= kStops; ++i)
+            ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr std::size_t kStops = 3;
+    static constexpr int kSignals[kStops + 1] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+    struct sigaction previous_[kStops + 1]{};
+};
+#endif
+
+bool Confirmed() {
+    std::cerr << "Wipe the free space now? [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        return false;
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
+}
+
+// "1.2 GiB of 3.4 GiB  312.0 MiB/s  7 s left"
+std::string ProgressText(const WipeProgress& progress) {
+    std::string text = ByteSizeText(progress.written) + " of about " +
+                       ByteSizeText(progress.expected) + "  " +
+                       RateText(progress.written, progress.elapsed);
+    const double seconds = std::chrono::duration<double>(progress.elapsed).count();
+    if (progress.written > 0 && progress.expected > progress.written && seconds > 0.0) {
+        const double left = static_cast<double>(progress.expected - progress.written) /
+                            (static_cast<double>(progress.written) / seconds);
+        text += "  " +
+                DurationText(std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(left))) +
+                " left";
+    }
+    return text;
+}
+
+// What the run will do to the machine, said before anything is written.
+void Announce(const fs::path& folder) {
+    std::string where = PathUtf8(folder);
+    std::string size;
+    try {
+        const platform::FileSystemPlace place = platform::FileSystemOf(folder);
+        where = (place.type.empty() ? "" : place.type + " at ") + PathUtf8(place.mountPoint);
+        size = " (about " +
+               ByteSizeText(platform::SystemFillTarget().Space(folder).availableBytes) + ")";
+    } catch (const RuntimeError&) {
+        // The wipe itself will say what is wrong.
+    }
+    std::cerr << "This fills the free space of " << where << size
+              << " with random data and then removes the fill.\n"
+              << "Until it ends the disk is full: other programs may fail to write meanwhile.\n";
+}
+
+int RunWipeFree(const WipeFreeOptions& options) {
+    const fs::path folder = ArgumentPath(options.path);
+    std::error_code error;
+    if (options.path.empty()) {
+        std::cerr << "crds-cli: an empty PATH names no folder\n";
+        return kUsageError;
+    }
+    const fs::file_status status = fs::status(folder, error);
+    if (!fs::exists(status)) {
+        std::cerr << "crds-cli: no such folder: " << options.path << '\n';
+        return kUsageError;
+    }
+    if (!fs::is_directory(status)) {
+        std::cerr << "crds-cli: " << options.path
+                  << " is not a folder; give a folder on the file system to wipe\n";
+        return kUsageError;
+    }
+
+    Announce(folder);
+    if (!options.yes) {
+        if (::isatty(STDIN_FILENO) != 1) {
+            std::cerr << "crds-cli: refusing to wipe without --yes: stdin is not a terminal\n";
+            return kUsageError;
+        }
+        if (!Confirmed()) {
+            std::cerr << "crds-cli: nothing written\n";
+            return 1;
+        }
+    }
+
+    FreeSpaceWipeResult result;
+    {
+        stopSignal = 0;
+        const StopSignals signals;
+        ProgressLine line("wipe-free", StderrIsTerminal());
+        Clock::time_point drawn{};
+        bool stopping = false;
+        FreeSpaceWipeHooks hooks;
+        hooks.leftoverRemoved = [](const fs::path& leftover) {
+            std::cout << LeftoverRemovedText(leftover) << std::endl;
+        };
+        hooks.stopRequested = [&] {
+            if (stopSignal != 0 && !stopping) {
+                stopping = true;
+                line.UpdateText("stopping: removing the fill...");
+            }
+            return stopping;
+        };
+        hooks.progress = [&](const WipeProgress& progress) {
+            const auto now = Clock::now();
+            if (stopping || now - drawn < std::chrono::milliseconds(200))
+                return;
+            drawn = now;
+            line.UpdateText(ProgressText(progress));
+        };
+        result = WipeFreeSpace(folder, hooks);
+    }
+    std::cout << WipeSummaryText(result, LeftoverLines::Omit) << std::endl;
+    return result.Complete() ? 0 : 1;
+}
+
+void SetUpWipeFree(CLI::App& app, CommandResult& result) {
+    auto* command = app.add_subcommand(
+        "wipe-free",
+        "Overwrite the free space of the file system holding the folder PATH with random "
+        "data, then remove the fill: destroys what deleted files left there. Exit code 0 "
+        "when the free space was filled to the end, 1 when some was left unwiped, 2 for "
+        "bad arguments.");
+    auto options = std::make_shared<WipeFreeOptions>();
+    command->add_flag("-y,--yes", options->yes,
+                      "Do not ask for confirmation (required when stdin is not a terminal)");
+    command->add_option("PATH", options->path, "A folder on the file system to wipe")->required();
+    command->callback([options, &result] { result.exitCode = RunWipeFree(*options); });
+}
+
+const CommandRegistration registration(40, SetUpWipeFree);
+
+}  // namespace
+
+}  // namespace crds::cli

@@ -1,0 +1,19 @@
+#pragma once
+// Which file system holds a path: where it is mounted and what type it is, so that a
+// message can name it ("btrfs at /mnt/data") and a command can be given for it.
+
+#include <filesystem>
+#include <string>
+
+namespace crds::platform {
+
+struct FileSystemPlace {
+    std::filesystem::path mountPoint;  // the folder the file system is mounted at
+    std::string type;                  // as the system names it ("ext4", "btrfs"); may be empty
+};
+
+// The file system of `path` (which must exist; links are followed). Raises
+// crds::RuntimeError when it cannot be found out.
+FileSystemPlace FileSystemOf(const std::filesystem::path& path);
+
+}  // namespace crds::platform

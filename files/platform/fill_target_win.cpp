@@ -1,0 +1,135 @@
+// Fill files on Windows: created new (never opening what exists), written straight on,
+// flushed with FlushFileBuffers.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "engine/runtime_error.h"
+#include "files/platform/file_system_place.h"
+#include "files/platform/fill_target.h"
+
+// Not in every SDK's headers.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
+
+namespace crds::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Utf8(const fs::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+WriteResult Refused(std::size_t written, DWORD err, const fs::path& path) {
+    WriteResult result;
+    result.written = written;
+    switch (err) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            result.stop = WriteStop::NoSpace;
+            break;
+        case ERROR_DISK_QUOTA_EXCEEDED:
+            result.stop = WriteStop::Quota;
+            break;
+        case ERROR_FILE_TOO_LARGE:
+            result.stop = WriteStop::FileTooLarge;
+            break;
+        default:
+            result.stop = WriteStop::Failed;
+            break;
+    }
+    result.error = std::system_category().message(static_cast<int>(err)) + ": " + Utf8(path);
+    return result;
+}
+
+class WinFillFile final : public FillFile {
+public:
+    WinFillFile(HANDLE handle, fs::path path) : handle_(handle), path_(std::move(path)) {}
+    ~WinFillFile() override { ::CloseHandle(handle_); }
+    WinFillFile(const WinFillFile&) = delete;
+    WinFillFile& operator=(const WinFillFile&) = delete;
+
+    WriteResult Write(std::span<const std::uint8_t> bytes) override {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const DWORD ask =
+                static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+            DWORD wrote = 0;
+            if (!::WriteFile(handle_, bytes.data() + done, ask, &wrote, nullptr))
+                return Refused(done, ::GetLastError(), path_);
+            if (wrote == 0)
+                return Refused(done, ERROR_DISK_FULL, path_);
+            done += wrote;
+        }
+        return WriteResult{done, WriteStop::None, {}};
+    }
+
+    WriteResult Flush() override {
+        if (!::FlushFileBuffers(handle_))
+            return Refused(0, ::GetLastError(), path_);
+        return {};
+    }
+
+private:
+    HANDLE handle_;
+    fs::path path_;
+};
+
+class WinFillTarget final : public FillTarget {
+public:
+    SpaceFigures Space(const fs::path& folder) override {
+        ULARGE_INTEGER available{}, total{}, free{};
+        if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &free)) {
+            throw RuntimeError(
+                ErrorNumber::PathFileAccess,
+                "Cannot read the free space: " +
+                    std::system_category().message(static_cast<int>(::GetLastError())) + ": " +
+                    Utf8(folder));
+        }
+        SpaceFigures space;
+        const FileSystemPlace place = FileSystemOf(folder);
+        space.fileSystem = place.type;
+        space.availableBytes = available.QuadPart;
+        DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+        space.blockSize = ::GetDiskFreeSpaceW(place.mountPoint.c_str(), &sectorsPerCluster,
+                                              &bytesPerSector, &freeClusters, &clusters)
+                              ? std::uint64_t{sectorsPerCluster} * bytesPerSector
+                              : 4096;
+        return space;
+    }
+
+    std::unique_ptr<FillFile> Create(const fs::path& file, WriteResult& failure) override {
+        const HANDLE handle =
+            ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            failure = Refused(0, ::GetLastError(), file);
+            return nullptr;
+        }
+        return std::make_unique<WinFillFile>(handle, file);
+    }
+};
+
+}  // namespace
+
+FillTarget& SystemFillTarget() {
+    static WinFillTarget target;
+    return target;
+}
+
+}  // namespace crds::platform
+
+#endif  // _WIN32

@@ -1,0 +1,24 @@
+// Windows answers access questions reliably only by trying: any folder is taken as one
+// we may write to, and a refusal later is reported as such.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "files/platform/folder_access.h"
+
+namespace crds::platform {
+
+bool MayCreateIn(const std::filesystem::path& folder) noexcept {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace crds::platform
+
+#endif  // _WIN32

@@ -1,0 +1,326 @@
+#include "files/wipe/free_space_wipe.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+#include <system_error>
+
+#include "engine/runtime_error.h"
+#include "files/platform/file_services.h"
+#include "files/platform/file_system_place.h"
+#include "files/platform/fill_target.h"
+#include "files/platform/folder_lock.h"
+#include "files/platform/path_text.h"
+#include "files/platform/random_fill.h"
+#include "files/wipe/byte_size_text.h"
+#include "files/wipe/leftover_fill_folders.h"
+
+#ifdef _WIN32
+#include <process.h>
+#define CRDS_PROCESS_ID _getpid
+#else
+#include <unistd.h>
+#define CRDS_PROCESS_ID ::getpid
+#endif
+
+namespace crds {
+
+namespace fs = std::filesystem;
+using platform::WriteResult;
+using platform::WriteStop;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// After the fill has been flushed, a file system may find room it had held back for
+// writes under way (btrfs does); the fill goes on while a round still gains space.
+constexpr int kMaxRounds = 3;
+
+std::string FillFileName(unsigned index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%.*s%06u", static_cast<int>(kFillFilePrefix.size()),
+                  kFillFilePrefix.data(), index);
+    return name;
+}
+
+// The working folder, made and locked at once; removed with its fill when the run
+// ends, however it ends.
+class WorkFolder {
+public:
+    explicit WorkFolder(const fs::path& folder) {
+        const std::string base = std::string(kWipeFolderPrefix) + std::to_string(CRDS_PROCESS_ID());
+        for (int attempt = 0;; ++attempt) {
+            path_ = folder / (attempt == 0 ? base : base + "-" + std::to_string(attempt));
+            std::error_code error;
+            if (fs::create_directory(path_, error))
+                break;
+            // A leftover under this process number that could not be removed.
+            if (!error && attempt < 100)
+                continue;
+            throw RuntimeError(ErrorNumber::PathFileAccess,
+                               "Cannot make the working folder: " +
+                                   (error ? error.message() : std::string("it exists")) + ": " +
+                                   PathUtf8(path_));
+        }
+        made_ = true;
+        std::error_code error;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace, error);
+        std::string lockError;
+        if (platform::FolderLock::TryLock(path_, lock_, lockError) !=
+            platform::FolderLock::Result::Locked) {
+            Remove();
+            throw RuntimeError(ErrorNumber::PathFileAccess,
+                               "Cannot lock the working folder: " + lockError);
+        }
+        platform::SyncFolder(folder);
+    }
+    ~WorkFolder() {
+        if (made_)
+            (void)Remove();
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+    // Removes the fill and the folder; what could not be removed, a line each.
+    std::vector<std::string> Remove() {
+        made_ = false;
+        if (lock_)
+            lock_->Release();
+        return RemoveFillFolder(path_);
+    }
+
+private:
+    fs::path path_;
+    std::optional<platform::FolderLock> lock_;
+    bool made_ = false;
+};
+
+// The fill itself: one open file at a time, flushed and closed before the next.
+class Fill {
+public:
+    Fill(platform::FillTarget& target, const fs::path& workFolder,
+         const FreeSpaceWipeOptions& options, std::uint64_t blockSize)
+        : target_(target),
+          workFolder_(workFolder),
+          largestFile_(std::max<std::uint64_t>(options.largestFile, 1)),
+          block_(static_cast<std::size_t>(std::clamp<std::uint64_t>(
+              blockSize, 512, std::max<std::size_t>(options.largestChunk, 512)))),
+          largest_(std::max(options.largestChunk / block_, std::size_t{1}) * block_),
+          buffer_(largest_) {}
+
+    // Writes until the file system refuses a block-sized chunk, a stop is asked for or
+    // something fails; the open file is flushed and closed either way.
+    void Round(const std::function<bool()>& stopRequested,
+               const std::function<void(std::uint64_t)>& wrote) {
+        std::size_t chunk = largest_;
+        for (;;) {
+            if (stopRequested && stopRequested()) {
+                stopped_ = true;
+                break;
+            }
+            if (!file_ && !Open())
+                break;
+            const std::size_t size =
+                static_cast<std::size_t>(std::min<std::uint64_t>(chunk, largestFile_ - inFile_));
+            const std::span<std::uint8_t> bytes(buffer_.data(), size);
+            try {
+                FillRandom(bytes);
+            } catch (const RuntimeError& error) {
+                failure_ = error.description();
+                break;
+            }
+            const WriteResult result = file_->Write(bytes);
+            written_ += result.written;
+            inFile_ += result.written;
+            if (wrote)
+                wrote(written_);
+            if (result.stop == WriteStop::None) {
+                if (inFile_ >= largestFile_ && !Close())
+                    break;
+                continue;
+            }
+            // A limit on the size of files: the next file goes on, unless the limit is
+            // so small that files of less than a block would have to fill the disk.
+            if (result.stop == WriteStop::FileTooLarge && inFile_ >= block_) {
+                if (!Close())
+                    break;
+                continue;
+            }
+            if (result.stop == WriteStop::NoSpace || result.stop == WriteStop::Quota) {
+                if (chunk > block_) {
+                    chunk = std::max(block_, chunk / 2 / block_ * block_);
+                    continue;
+                }
+                end_ = result.stop;
+                break;
+            }
+            failure_ = result.error;
+            break;
+        }
+        Close();
+    }
+
+    std::uint64_t written() const { return written_; }
+    bool stopped() const { return stopped_; }
+    WriteStop end() const { return end_; }  // NoSpace or Quota once the end was reached
+    const std::string& failure() const { return failure_; }
+    std::size_t blockSize() const { return block_; }
+
+private:
+    bool Open() {
+        WriteResult failure;
+        file_ = target_.Create(workFolder_ / FillFileName(++count_), failure);
+        inFile_ = 0;
+        if (file_)
+            return true;
+        // No room left even for one more file: that too is the end.
+        if (failure.stop == WriteStop::NoSpace || failure.stop == WriteStop::Quota)
+            end_ = failure.stop;
+        else
+            failure_ = failure.error;
+        return false;
+    }
+
+    bool Close() {
+        if (!file_)
+            return true;
+        const WriteResult flushed = file_->Flush();
+        file_.reset();
+        if (flushed.stop == WriteStop::None)
+            return true;
+        // What the file held may not have reached the disk.
+        written_ -= std::min(written_, inFile_);
+        failure_ = "the fill could not be flushed: " + flushed.error;
+        return false;
+    }
+
+    platform::FillTarget& target_;
+    fs::path workFolder_;
+    std::uint64_t largestFile_;
+    std::size_t block_;
+    std::size_t largest_;
+    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<platform::FillFile> file_;
+    unsigned count_ = 0;
+    std::uint64_t inFile_ = 0;
+    std::uint64_t written_ = 0;
+    bool stopped_ = false;
+    WriteStop end_ = WriteStop::None;
+    std::string failure_;
+};
+
+std::filesystem::path MountPointOf(const fs::path& folder) {
+    try {
+        return platform::FileSystemOf(folder).mountPoint;
+    } catch (const RuntimeError&) {
+        return {};  // the summary names the folder instead
+    }
+}
+
+void Unreached(FreeSpaceWipeResult& result, const Fill& fill, const platform::SpaceFigures& space) {
+    const std::uint64_t left =
+        result.expectedBytes > fill.written() ? result.expectedBytes - fill.written() : 0;
+    if (fill.stopped()) {
+        result.unreached.push_back("stopped before the end: about " + ByteSizeText(left) +
+                                   " of free space was not overwritten");
+    } else if (!fill.failure().empty()) {
+        result.unreached.push_back("the fill ended early (" + fill.failure() + "): about " +
+                                   ByteSizeText(left) + " of free space was not overwritten");
+    } else if (fill.end() == WriteStop::Quota) {
+        result.unreached.push_back(
+            "the fill reached your disk quota: the free space beyond it (about " +
+            ByteSizeText(left) + ") was not overwritten");
+    }
+    if (space.reservedBytes > 0) {
+        result.unreached.push_back(ByteSizeText(space.reservedBytes) +
+                                   " kept free for the administrator was not overwritten "
+                                   "(run as root to reach it)");
+    }
+}
+
+}  // namespace
+
+FreeSpaceWipeResult WipeFreeSpace(const fs::path& folder, const FreeSpaceWipeHooks& hooks,
+                                  const FreeSpaceWipeOptions& options) {
+    const auto start = Clock::now();
+    FreeSpaceWipeResult result;
+    result.folder = folder;
+    platform::FillTarget& target =
+        options.target != nullptr ? *options.target : platform::SystemFillTarget();
+    try {
+        std::error_code error;
+        if (!fs::is_directory(folder, error)) {
+            result.errors.push_back(
+                (fs::exists(folder, error) ? "Not a folder: " : "Folder not found: ") +
+                PathUtf8(folder));
+            result.elapsed = Clock::now() - start;
+            return result;
+        }
+        const LeftoverCleanup leftovers = RemoveLeftoverFillFolders(folder, hooks.leftoverRemoved);
+        result.leftoversRemoved = leftovers.removed;
+        for (const auto& kept : leftovers.kept)
+            result.unreached.push_back(kept + "; the space it holds was not overwritten now");
+        if (!leftovers.searchFailed.empty())
+            result.errors.push_back(leftovers.searchFailed);
+        if (!leftovers.runningWipe.empty()) {
+            result.errors.push_back("another free-space wipe is running here (" +
+                                    PathUtf8(leftovers.runningWipe) + ")");
+            result.elapsed = Clock::now() - start;
+            return result;
+        }
+        const platform::SpaceFigures space = target.Space(folder);
+        result.fileSystem = space.fileSystem;
+        result.mountPoint = MountPointOf(folder);
+        result.expectedBytes = space.availableBytes;
+
+        WorkFolder work(folder);
+        result.workFolder = work.path();
+        Fill fill(target, work.path(), options, space.blockSize);
+        const auto progress = [&](std::uint64_t written) {
+            if (hooks.progress)
+                hooks.progress(WipeProgress{written, result.expectedBytes, Clock::now() - start});
+        };
+        std::uint64_t before = 0;
+        for (int round = 0; round < kMaxRounds; ++round) {
+            fill.Round(hooks.stopRequested, progress);
+            if (fill.end() != WriteStop::NoSpace || fill.written() == before)
+                break;
+            // Room found again after the flush: at least a few blocks, or it is noise.
+            if (target.Space(folder).availableBytes < 16 * std::uint64_t{fill.blockSize()})
+                break;
+            before = fill.written();
+        }
+        result.bytesWritten = fill.written();
+        Unreached(result, fill, space);
+
+        const auto failures = work.Remove();
+        if (!failures.empty()) {
+            result.cleanUpFailed = true;
+            result.errors.insert(result.errors.end(), failures.begin(), failures.end());
+        }
+        if (result.cleanUpFailed)
+            result.status = WipeStatus::Failed;
+        else if (fill.stopped())
+            result.status = WipeStatus::Stopped;
+        else if (!result.unreached.empty())
+            result.status = WipeStatus::Incomplete;
+        else
+            result.status = WipeStatus::Filled;
+    } catch (const RuntimeError& error) {
+        result.errors.push_back(error.description());
+        result.status = WipeStatus::Failed;
+    } catch (const std::bad_alloc&) {
+        result.errors.push_back(kOutOfMemoryText);
+        result.status = WipeStatus::Failed;
+    }
+    result.elapsed = Clock::now() - start;
+    return result;
+}
+
+}  // namespace crds

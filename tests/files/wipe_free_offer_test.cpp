@@ -1,0 +1,113 @@
+// What a deletion run offers when a file system kept old content elsewhere: the file
+// systems found from the files' folders, each once, and a command that a shell runs as
+// written, in a folder this user may actually write to.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/child_process.h"
+#include "common/temp_folder.h"
+#include "engine/runtime_error.h"
+#include "files/platform/file_system_place.h"
+#include "files/platform/folder_access.h"
+#include "files/wipe/wipe_free_offer.h"
+
+namespace crds {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+TEST(WipeFreeOffer, NamesEachFileSystemAndGivesACommandAShellReadsBack) {
+    struct Case {
+        const char* label;
+        std::vector<WipeFreePlace> places;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"none", {}, ""},
+        {"one",
+         {{"/mnt/data", "btrfs", "/mnt/data"}},
+         "The file system btrfs at /mnt/data kept the old content of these files elsewhere on "
+         "the drive. Wiping its free space destroys it:\n"
+         "crds-cli wipe-free /mnt/data"},
+        {"three, one type unknown, folders needing quotes",
+         {{"/", "btrfs", "/home/ann/My Files"},
+          {"/srv", "", "/srv"},
+          {"/media/it's", "zfs", "/media/it's"}},
+         "The file systems btrfs at /, /srv and zfs at /media/it's kept the old content of "
+         "these files elsewhere on the drive. Wiping their free space destroys it:\n"
+         "crds-cli wipe-free '/home/ann/My Files'\n"
+         "crds-cli wipe-free /srv\n"
+         "crds-cli wipe-free '/media/it'\\''s'"},
+        {"a folder with shell characters",
+         {{"/x", "ext4", "/x/$HOME;rm *"}},
+         "The file system ext4 at /x kept the old content of these files elsewhere on the "
+         "drive. Wiping its free space destroys it:\n"
+         "crds-cli wipe-free '/x/$HOME;rm *'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(WipeFreeOfferText(c.places), c.text);
+    }
+}
+
+TEST(WipeFreeOffer, FindsEachFileSystemOnceFromTheFilesFolders) {
+    const TempFolder place;
+    const fs::path a = place.path() / "a" / "gone1.txt";
+    const fs::path b = place.path() / "b" / "gone2.txt";
+    place.folder("a");
+    place.folder("b");
+    const platform::FileSystemPlace expected = platform::FileSystemOf(place.path());
+    const auto places =
+        WipeFreePlaces({a, b, place.path() / "vanished" / "gone3.txt", "/proc/self/gone4"});
+
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].mountPoint, expected.mountPoint);
+    EXPECT_EQ(places[0].fileSystem, expected.type);
+    EXPECT_EQ(places[1].mountPoint, "/proc");
+    EXPECT_EQ(places[1].fileSystem, "proc");
+    // Root may write at the mount point, and is sent there.
+    if (::geteuid() == 0) {
+        EXPECT_EQ(places[0].folder, places[0].mountPoint);
+    }
+}
+
+TEST(WipeFreeOffer, AUserWhoCannotWriteAtTheMountPointIsSentToTheFilesFolder) {
+    const TempFolder place;
+    const fs::path folder = place.folder("mine");
+    if (::geteuid() == 0)
+        fs::permissions(folder, fs::perms::all);  // "nobody" may write there, as its owner would
+    const platform::FileSystemPlace fileSystem = platform::FileSystemOf(folder);
+    test::ChildLimits limits;
+    limits.asNobody = ::geteuid() == 0;
+    const auto text = test::RunInChildProcess(limits, [&] {
+        if (platform::MayCreateIn(fileSystem.mountPoint))
+            return std::string("writable mount point");
+        const auto places = WipeFreePlaces({folder / "gone.txt"});
+        return places.size() == 1 ? places[0].folder.string() : std::string("none");
+    });
+    ASSERT_TRUE(text.has_value());
+    if (*text == "writable mount point")
+        GTEST_SKIP() << "this user may write at " << fileSystem.mountPoint;
+    EXPECT_EQ(*text, folder.string());
+}
+
+TEST(FileSystemPlace, TheMountPointHoldsThePathAndIsItsOwn) {
+    const TempFolder place;
+    const fs::path file = place.file("deep/er/file.txt", "x");
+    const platform::FileSystemPlace ofFile = platform::FileSystemOf(file);
+    const platform::FileSystemPlace ofFolder = platform::FileSystemOf(place.path());
+    EXPECT_EQ(ofFile.mountPoint, ofFolder.mountPoint);
+    EXPECT_EQ(fs::canonical(file).string().rfind(ofFile.mountPoint.string(), 0), 0u);
+    EXPECT_EQ(platform::FileSystemOf(ofFile.mountPoint).mountPoint, ofFile.mountPoint);
+    EXPECT_FALSE(ofFile.type.empty());
+    EXPECT_THROW(platform::FileSystemOf(place.path() / "missing"), RuntimeError);
+}
+
+}  // namespace
+}  // namespace crds
