@@ -3,6 +3,8 @@
 // here with a static CommandRegistration, so adding a subcommand touches no other file.
 
 #include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
 
 namespace crds::cli {
 
@@ -11,6 +13,8 @@ inline constexpr int kUsageError = 2;
 
 struct CommandResult {
     int exitCode = 0;  // set by the subcommand that ran
+    // `delete`: the arguments after "--", all of them paths (see main).
+    std::vector<std::string> afterDoubleDash;
 };
 
 // Adds one subcommand (options, callback) to the application.

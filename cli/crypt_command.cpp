@@ -1,8 +1,6 @@
 // crds-cli crypt SOURCE [DEST]: CryptFile on one file. The exit code is the engine's
 // status (0 on success); on failure the status message goes to stderr.
 
-#include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/progress_line.h"
+#include "cli/stop_signals.h"
 #include "engine/codepage.h"
 #include "engine/engine.h"
 #include "engine/keys.h"
@@ -32,15 +31,6 @@ struct CryptOptions {
     std::string keyB = Utf16ToUtf8(kKeyB);
 };
 
-// Ctrl-C asks the engine to cancel at its next checkpoint, which leaves the file as
-// it was; a second Ctrl-C ends the program the usual way.
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-    interrupted = 1;
-    std::signal(SIGINT, SIG_DFL);
-}
-
 std::uintmax_t SizeOf(const fs::path& path) {
     std::error_code error;
     if (!fs::is_regular_file(fs::symlink_status(path, error)))
@@ -57,14 +47,17 @@ int RunCrypt(const CryptOptions& options) {
     ProgressLine progress("crds-cli: " + source.filename().string(),
                           StderrIsTerminal() && SizeOf(source) > kProgressThreshold);
     Engine engine;
+    // Ctrl-C (or SIGTERM, SIGHUP) asks the engine to cancel at its next checkpoint, which
+    // leaves the file as it was. The engine is busy while it reads and writes the file:
+    // a signal then waits, so that the file in place is never left half rewritten.
+    const StopSignals signals(StopSignals::Mode::Cancel);
     engine.host.pumpEvents = [&engine, &progress] {
         progress.Update(engine.CryptProgress);
-        if (interrupted)
+        if (StopSignals::Count() != 0)
             engine.CryptCancel = true;
     };
-    const auto previous = std::signal(SIGINT, OnInterrupt);
+    engine.host.setBusyPointer = [](bool busy) { StopSignals::Hold(busy); };
     engine.CryptFile(source, destination, Utf8ToUtf16(options.keyA), Utf8ToUtf16(options.keyB));
-    std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
 
     if (engine.CryptStatus != CryptStatusCode::Success)
         std::cerr << engine.CryptMessage << '\n';

@@ -2,15 +2,17 @@
 // on the command line, through the same per-file sequence. Exit code 0 only when every
 // file was overwritten and deleted, 1 when some were not (each named on stderr, a file
 // whose old content its file system kept elsewhere included), 2 for bad arguments, a
-// refused run included.
+// refused run included. With --recursive every file under a folder is taken, as `rm -r`
+// takes them, inside folders held open from the walk to the delete.
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,13 +20,16 @@
 #include "cli/command_registry.h"
 #include "cli/file_arguments.h"
 #include "cli/progress_line.h"
+#include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
 #include "files/deletion/file_deletion.h"
+#include "files/deletion/link_groups.h"
 #include "files/deletion/path_identity.h"
 #include "files/deletion/run_summary.h"
 #include "files/platform/file_services.h"
 #include "files/platform/path_text.h"
+#include "files/platform/shown_text.h"
 #include "files/wipe/wipe_free_offer.h"
 
 namespace crds::cli {
@@ -38,12 +43,12 @@ struct DeleteOptions {
     FileArguments files;
 };
 
-// Ctrl-C ends the run after the file at hand: a file is never left half done.
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void StopAfterThisFile(int) {
-    interrupted = 1;
-    std::signal(SIGINT, SIG_DFL);
+// A file named twice (or found again by a walk) is one file.
+void DropRepeatedFiles(std::vector<FileInFolder>& files) {
+    std::set<fs::path> seen;
+    std::erase_if(files, [&seen](const FileInFolder& file) {
+        return !seen.insert(PathIdentity(file.path)).second;
+    });
 }
 
 bool Confirmed(std::size_t count) {
@@ -57,21 +62,21 @@ bool Confirmed(std::size_t count) {
 
 // Why a file was not destroyed, in a line of its own.
 std::string Shortfall(const FileOutcome& outcome) {
-    std::string line = PathUtf8(outcome.listed) + ": ";
+    std::string line = ShownPath(outcome.listed) + ": ";
     if (!outcome.deleted) {
         line += "not deleted";
         if (outcome.renamed)
-            line += "; it is left under the name " + PathUtf8(outcome.scrambled);
+            line += "; it is left under the name " + ShownPath(outcome.scrambled);
         // The first failure says why; what followed from it adds nothing.
         if (!outcome.errors.empty())
-            line += " (" + outcome.errors.front().description + ")";
+            line += " (" + ShownText(outcome.errors.front().description) + ")";
         if (outcome.renamed && outcome.rewrite == RewriteResult::Overwritten)
             line += "; its content was overwritten";
         return line;
     }
     if (outcome.OldContentKept()) {
         return line + "overwritten, but the file system kept its old content elsewhere (" +
-               outcome.placement.Describe() + ")";
+               ShownText(outcome.placement.Describe()) + ")";
     }
     line += "deleted without being overwritten";
     switch (outcome.rewrite) {
@@ -82,65 +87,106 @@ std::string Shortfall(const FileOutcome& outcome) {
             line += " (other hard links still show its content, which was left as it was)";
             break;
         default:
-            line += " (" + outcome.message + ")";
+            line += " (" + ShownText(outcome.message) + ")";
             break;
     }
     return line;
 }
 
-int RunDelete(const DeleteOptions& options) {
-    std::vector<fs::path> files;
+// One file's whole sequence, step by step, so that what a third signal would leave
+// behind is known at every moment.
+FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, StopSignals& signals) {
+    const std::string name = ShownPath(item.path);
+    signals.SetFile(name, "was not changed");
+    std::optional<FileDeletion> file;
+    if (item.folder)
+        file.emplace(engine, item);
+    else
+        file.emplace(engine, item.path);
+    const auto step = [](auto&& action) {
+        try {
+            action();
+        } catch (const RuntimeError&) {
+            // recorded in the outcome; the next step runs
+        }
+    };
+    step([&] { file->ScrambleName(); });
+    step([&] { file->Rename(); });
+    if (file->outcome().renamed) {
+        signals.SetFile(name, "is left under the name " + ShownPath(file->outcome().scrambled) +
+                                  ", not yet overwritten");
+    }
+    file->Rewrite();
+    if (file->outcome().renamed) {
+        signals.SetFile(
+            name, "is left under the name " + ShownPath(file->outcome().scrambled) +
+                      (file->outcome().Overwritten() ? ", overwritten" : ", not overwritten"));
+    }
+    step([&] { file->SetArchive(); });
+    file->Delete();
+    signals.SetFile({}, {});
+    return file->TakeOutcome();
+}
+
+int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trailing) {
+    FileArguments given = options.files;
+    given.paths.insert(given.paths.end(), trailing.begin(), trailing.end());
+    std::vector<FileInFolder> files;
     bool walkFailed = false;
-    if (!CollectFiles(options.files, "delete", files, walkFailed))
+    if (!CollectFiles(given, "delete", files, walkFailed))
         return kUsageError;
-    // A file named twice (or found again by a walk) is one file.
-    DropRepeatedPaths(files);
+    DropRepeatedFiles(files);
     if (files.empty()) {
         std::cout << "No files to delete.\n";
         return walkFailed ? 1 : 0;
     }
+    RunSummary summary;
+    std::vector<std::string> shortfalls;
+    // All the names of one file, listed together, are one file to the user.
+    GroupedOutcomes outcomes(WholeLinkGroups(files), [&](const FileOutcome& outcome) {
+        summary.Add(outcome);
+        if (!outcome.Destroyed())
+            shortfalls.push_back(Shortfall(outcome));
+    });
+    const std::size_t fileCount = outcomes.Files();
     if (!options.yes) {
         if (::isatty(STDIN_FILENO) != 1) {
             std::cerr << "crds-cli: refusing to delete without --yes: stdin is not a terminal\n";
             return kUsageError;
         }
-        if (!Confirmed(files.size())) {
+        if (!Confirmed(fileCount)) {
             std::cerr << "crds-cli: nothing deleted\n";
             return 1;
         }
     }
 
-    RunSummary summary;
-    std::vector<std::string> shortfalls;
     {
         ProgressLine progress("crds-cli delete", StderrIsTerminal());
-        const double count = static_cast<double>(files.size());
+        const double total = static_cast<double>(files.size());
         std::size_t done = 0;
         Engine engine;
         // Within a large file the bar moves with the engine's own progress.
         engine.host.pumpEvents = [&] {
             progress.Update(static_cast<int>(
-                (static_cast<double>(done) + engine.CryptProgress / 100.0) / count * 100.0));
+                (static_cast<double>(done) + engine.CryptProgress / 100.0) / total * 100.0));
         };
-        const auto previous = std::signal(SIGINT, StopAfterThisFile);
-        for (const auto& file : files) {
-            if (interrupted)
+        // A signal ends the run after the file at hand: a file is never left half done.
+        StopSignals signals(StopSignals::Mode::FinishFile);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (StopSignals::Count() != 0)
                 break;
-            const FileOutcome outcome = DeleteListedFile(engine, file);
-            summary.Add(outcome);
-            if (!outcome.Destroyed())
-                shortfalls.push_back(Shortfall(outcome));
+            outcomes.Add(i, DeleteOne(engine, files[i], signals));
             ++done;
-            progress.Update(static_cast<int>(static_cast<double>(done) / count * 100.0));
+            progress.Update(static_cast<int>(static_cast<double>(done) / total * 100.0));
         }
-        std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
     }
+    outcomes.Finish();
 
     for (const auto& line : shortfalls)
         std::cerr << "crds-cli: " << line << '\n';
-    const std::size_t skipped = files.size() - summary.files;
-    std::cout << summary.destroyed << " of " << files.size()
-              << (files.size() == 1 ? " file" : " files") << " overwritten and deleted";
+    const std::size_t skipped = fileCount - summary.files;
+    std::cout << summary.destroyed << " of " << fileCount << (fileCount == 1 ? " file" : " files")
+              << " overwritten and deleted";
     if (!summary.unwritten.empty())
         std::cout << ", " << summary.unwritten.size() << " deleted without being overwritten";
     if (!summary.keptElsewhere.empty())
@@ -172,15 +218,22 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
     command->add_flag("-y,--yes", options->yes,
                       "Do not ask for confirmation (required when stdin is not a terminal)");
     auto* recursive = command->add_flag("-r,--recursive", options->files.recursive,
-                                        "Delete the files in the folders given and in all "
-                                        "their subfolders (the folders themselves stay)");
+                                        "Delete every file in the folders given and in "
+                                        "all their subfolders, hidden ones included (the "
+                                        "folders themselves stay)");
     command
         ->add_option("--ext", options->files.extension,
-                     "With --recursive: only files with this extension (default: * for all)")
+                     "With --recursive: only files with this extension, with or without "
+                     "its dot (default: * for all)")
         ->needs(recursive);
-    command->add_option("PATH", options->files.paths, "The files (and with --recursive, folders)")
-        ->required();
-    command->callback([options, &result] { result.exitCode = RunDelete(*options); });
+    command->add_option("PATH", options->files.paths,
+                        "The files (and with --recursive, folders); after --, every "
+                        "argument is a path");
+    command->callback([options, &result] {
+        if (options->files.paths.empty() && result.afterDoubleDash.empty())
+            throw CLI::RequiredError("PATH");  // the usual usage message, exit code 2
+        result.exitCode = RunDelete(*options, result.afterDoubleDash);
+    });
 }
 
 const CommandRegistration registration(30, SetUpDelete);

@@ -1,15 +1,17 @@
 #include "cli/file_arguments.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include <iostream>
 #include <system_error>
 
 #include "cli/command_line.h"
 #include "engine/file_io.h"
 #include "engine/runtime_error.h"
-#include "files/platform/file_services.h"
-#include "files/platform/path_text.h"
-#include "files/walk/collect_tree_files.h"
-#include "files/walk/drive_root_repair.h"
+#include "files/platform/shown_text.h"
+#include "files/walk/open_tree_walk.h"
 
 namespace crds::cli {
 
@@ -24,7 +26,7 @@ bool IsRealFolder(const fs::path& path) {
 
 // "dir/" and "dir//" walk as "dir", so that the walk's paths have single separators. A
 // root keeps its separator ("/", "C:\": "C:" alone is a drive's current folder); the
-// walk's paths below it then have a doubled one, which the drive-root repair takes out.
+// walk adds no second one after it.
 fs::path WithoutTrailingSeparators(const fs::path& path) {
     fs::path::string_type text = path.native();
     const std::size_t root = path.root_name().native().size() + 1;
@@ -33,16 +35,36 @@ fs::path WithoutTrailingSeparators(const fs::path& path) {
     return fs::path(std::move(text));
 }
 
+// "--ext .txt" means what "--ext txt" does (and "--ext ." what "--ext=" does: the names
+// without an extension).
+std::string ExtensionWithoutDot(std::string extension) {
+    while (!extension.empty() && extension.front() == '.')
+        extension.erase(extension.begin());
+    return extension;
+}
+
+// Every folder of a tree stays open from the walk to the delete: allow as many open
+// descriptors as the system lets this process have.
+void RaiseOpenFileLimit() {
+#ifndef _WIN32
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        (void)::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+#endif  // Windows has no such limit on handles
+}
+
 }  // namespace
 
-bool CollectFiles(const FileArguments& arguments, const char* verb, std::vector<fs::path>& files,
-                  bool& walkFailed) {
-    TreeWalk walk;
-    walk.onError = [&walkFailed](const fs::path& folder, const RuntimeError& error) {
+bool CollectFiles(const FileArguments& arguments, const char* verb,
+                  std::vector<FileInFolder>& files, bool& walkFailed) {
+    const FolderError onError = [&walkFailed](const fs::path& folder, const RuntimeError& error) {
         walkFailed = true;
-        std::cerr << "crds-cli: cannot read the folder " << PathUtf8(folder) << ": "
-                  << error.description() << '\n';
+        std::cerr << "crds-cli: cannot read the folder " << ShownPath(folder) << ": "
+                  << ShownText(error.description()) << '\n';
     };
+    const std::string extension = ExtensionWithoutDot(arguments.extension);
     for (const auto& text : arguments.paths) {
         const fs::path path = ArgumentPath(text);
         if (text.empty()) {
@@ -50,18 +72,28 @@ bool CollectFiles(const FileArguments& arguments, const char* verb, std::vector<
             return false;
         }
         if (!IsRealFolder(path)) {
-            files.push_back(path);
+            files.push_back(FileInFolder{nullptr, {}, path});
             continue;
         }
         if (!arguments.recursive) {
-            std::cerr << "crds-cli: " << text << " is a folder; use --recursive to " << verb
-                      << " the files in it\n";
+            std::cerr << "crds-cli: " << ShownText(text) << " is a folder; use --recursive to "
+                      << verb << " the files in it\n";
             return false;
         }
-        WalkTreeFiles(
-            WithoutTrailingSeparators(path), arguments.extension, walk,
-            [&files](fs::path&& file) { files.emplace_back(RepairDriveRoot(file.native())); });
+        RaiseOpenFileLimit();
+        WalkOpenTree(WithoutTrailingSeparators(path), extension, onError,
+                     [&files](FileInFolder&& file) { files.push_back(std::move(file)); });
     }
+    return true;
+}
+
+bool CollectFiles(const FileArguments& arguments, const char* verb, std::vector<fs::path>& files,
+                  bool& walkFailed) {
+    std::vector<FileInFolder> found;
+    if (!CollectFiles(arguments, verb, found, walkFailed))
+        return false;
+    for (auto& file : found)
+        files.push_back(std::move(file.path));
     return true;
 }
 

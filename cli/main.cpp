@@ -36,6 +36,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments =
         crds::cli::SpellOutEmptyValues(app, static_cast<int>(pointers.size()), pointers.data());
     arguments.erase(arguments.begin());  // the program name
+    // The parser ends a list of values at "--", so "delete --yes a -- b" would refuse b.
+    // For `delete`, "--" may stand anywhere before the paths it protects: what follows
+    // it is taken apart here, every argument a path.
+    if (!arguments.empty() && arguments.front() == "delete") {
+        const auto mark = std::find(arguments.begin(), arguments.end(), "--");
+        if (mark != arguments.end()) {
+            result.afterDoubleDash.assign(mark + 1, arguments.end());
+            arguments.erase(mark, arguments.end());
+        }
+    }
     std::reverse(arguments.begin(), arguments.end());
     try {
         app.parse(arguments);

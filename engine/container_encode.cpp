@@ -131,6 +131,39 @@ fs::path Engine::EncryptFile(const fs::path& source, const fs::path& destination
     return source;
 }
 
+void Engine::ScrambleOpenFile(OpenFile& file, const fs::path& shown, std::u16string_view keyA,
+                              std::u16string_view keyB) {
+    CryptStatus = CryptStatusCode::Success;
+    CryptMessage.clear();
+    CryptErrorText.clear();
+    CryptErrorNumber = ErrorNumber{};
+    CryptCancel = false;
+    try {
+        if (!KeyUsable(keyA)) {
+            CryptStatus = CryptStatusCode::KeyUnusable;
+        } else if (file.Size() < 1) {
+            CryptStatus = CryptStatusCode::EmptyFile;
+        } else {
+            Container container;
+            {
+                const BusyPointer busy(*this);
+                container.data = ReadWhole(file, shown, kMaxContentSize, kHe3StoredOverhead);
+            }
+            if (!Scramble(container, ExtensionOf(shown), keyA, keyB)) {
+                CryptStatus = CryptStatusCode::EncodeCancelled;
+            } else {
+                const BusyPointer busy(*this);
+                const std::array<std::span<const std::uint8_t>, 4> pieces = {
+                    BannerBytes(), container.header, container.data, container.trailer};
+                WriteInPlace(file, pieces);
+            }
+        }
+    } catch (...) {
+        RecordCaughtError(CryptStatusCode::EncodeFileError, &shown);
+    }
+    SetStatusMessage();
+}
+
 CryptStatusCode Engine::ScrambleBytes(std::vector<std::uint8_t>& data,
                                       std::u16string_view extension, std::u16string_view keyA,
                                       std::u16string_view keyB) {

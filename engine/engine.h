@@ -54,6 +54,12 @@ public:
                                        const std::filesystem::path& destination,
                                        std::u16string_view keyA, std::u16string_view keyB);
 
+    // ScrambleFile on a file the caller has already opened for reading and writing: it
+    // is read, scrambled and rewritten in place through that one open file, which stays
+    // open. `shown` names it in messages and gives the extension. The same statuses.
+    void ScrambleOpenFile(OpenFile& file, const std::filesystem::path& shown,
+                          std::u16string_view keyA, std::u16string_view keyB);
+
     // The unscrambling path without files: `data` holds a whole container (banner
     // first). Returns CryptStatus, with CryptMessage set; on 0 `data` holds the plain
     // content, otherwise whatever the failed step left. Status 3 for an unusable key A,

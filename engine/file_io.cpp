@@ -43,6 +43,11 @@ void OverwriteWithRandom(OpenFile& file, std::uint64_t from, std::uint64_t to) {
 
 }  // namespace
 
+std::unique_ptr<OpenFile> FileLayer::OpenUpdate(const FolderHandle& folder, const fs::path& name) {
+    throw RuntimeError(ErrorNumber::PathFileAccess,
+                       DescribeFileError("Cannot open in place here", folder.PathOf(name)));
+}
+
 std::string DescribeFileError(const char* what, const fs::path& path) {
     return std::string(what) + ": " + path.string();
 }
@@ -119,22 +124,26 @@ std::size_t ReadPrefix(FileLayer& files, const fs::path& path, std::uint8_t* dat
 void WriteInPlace(FileLayer& files, const fs::path& path,
                   std::span<const std::span<const std::uint8_t>> pieces) {
     const auto file = files.OpenWrite(path);
-    const std::uint64_t oldSize = file->Size();
+    WriteInPlace(*file, pieces);
+    file->Close();
+}
+
+void WriteInPlace(OpenFile& file, std::span<const std::span<const std::uint8_t>> pieces) {
+    const std::uint64_t oldSize = file.Size();
     std::uint64_t length = 0;
     for (const auto piece : pieces) {
         if (!piece.empty())
-            file->Write(length, piece.data(), piece.size());
+            file.Write(length, piece.data(), piece.size());
         length += piece.size();
     }
     if (oldSize > length) {
         // The overwrite must be on the disk before the cut: cutting first would let the
         // file system drop the new bytes of the tail and free the old ones as they are.
-        OverwriteWithRandom(*file, length, oldSize);
-        file->Flush();
-        file->Truncate(length);
+        OverwriteWithRandom(file, length, oldSize);
+        file.Flush();
+        file.Truncate(length);
     }
-    file->Flush();
-    file->Close();
+    file.Flush();
 }
 
 }  // namespace crds

@@ -16,7 +16,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/folder_handle.h"
+
 namespace crds {
+
+#ifdef _WIN32
+using NativeFile = void*;  // HANDLE
+inline NativeFile NoNativeFile() {
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));  // INVALID_HANDLE_VALUE
+}
+#else
+using NativeFile = int;
+inline NativeFile NoNativeFile() {
+    return -1;
+}
+#endif
 
 enum class EntryKind { Missing, Regular, Directory, Symlink, Fifo, Socket, Device, Other };
 
@@ -38,6 +52,9 @@ public:
     virtual void Flush() = 0;
     virtual void Truncate(std::uint64_t length) = 0;
     virtual void Close() = 0;
+    // The system's own handle, for what only the platform layer does with an open file
+    // (its identity, its attributes); -1 / null where there is none (a test double).
+    virtual NativeFile Native() { return NoNativeFile(); }
 };
 
 class FileLayer {
@@ -50,6 +67,12 @@ public:
     virtual std::unique_ptr<OpenFile> OpenRead(const std::filesystem::path& path) = 0;
     // A regular file for writing in place, created when missing; never truncated here.
     virtual std::unique_ptr<OpenFile> OpenWrite(const std::filesystem::path& path) = 0;
+    // The existing regular file `name` (a bare name) in `folder`, opened once for
+    // reading and rewriting in place: looked up in that folder alone, never following a
+    // link, never created. A layer that does not offer it (one made for the engine's
+    // own operations only) refuses, and the deletion sequence reports that.
+    virtual std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
+                                                 const std::filesystem::path& name);
 };
 
 // The operating system's files.
@@ -72,6 +95,8 @@ std::size_t ReadPrefix(FileLayer& files, const std::filesystem::path& path, std:
 // content does not survive in freed blocks. Flushed before it returns.
 void WriteInPlace(FileLayer& files, const std::filesystem::path& path,
                   std::span<const std::span<const std::uint8_t>> pieces);
+// The same through a file already open for writing, which stays open.
+void WriteInPlace(OpenFile& file, std::span<const std::span<const std::uint8_t>> pieces);
 
 // "What: path", the form of every description the layer raises.
 std::string DescribeFileError(const char* what, const std::filesystem::path& path);

@@ -162,25 +162,31 @@ public:
             RaiseErrno(errno, path_);
     }
 
+    NativeFile Native() override {
+        return fd_;
+    }
+
 private:
     int fd_;
     fs::path path_;
 };
 
-std::unique_ptr<OpenFile> OpenRegular(const fs::path& path, int flags) {
+// `name` is looked up in the folder `at` (AT_FDCWD: the path as it is); `path` is what
+// messages name.
+std::unique_ptr<OpenFile> OpenRegular(int at, const char* name, const fs::path& path, int flags) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
         RaiseNotRegular(KindOf(st.st_mode), path);
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::openat(at, name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int err = errno;
         // With O_NOFOLLOW, ELOOP (or ENXIO for a FIFO without a reader) means that
-        // something other than a regular file took the path since the lstat above.
-        if ((err == ELOOP || err == ENXIO || err == ENODEV) && ::lstat(path.c_str(), &st) == 0 &&
-            !S_ISREG(st.st_mode)) {
+        // something other than a regular file took the path since the look above.
+        if ((err == ELOOP || err == ENXIO || err == ENODEV) &&
+            ::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
             RaiseNotRegular(KindOf(st.st_mode), path);
         }
         // Creating a file, ENOENT can only mean that its folder is missing.
@@ -212,11 +218,16 @@ public:
     }
 
     std::unique_ptr<OpenFile> OpenRead(const fs::path& path) override {
-        return OpenRegular(path, O_RDONLY);
+        return OpenRegular(AT_FDCWD, path.c_str(), path, O_RDONLY);
     }
 
     std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
-        return OpenRegular(path, O_WRONLY | O_CREAT);
+        return OpenRegular(AT_FDCWD, path.c_str(), path, O_WRONLY | O_CREAT);
+    }
+
+    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
+                                         const fs::path& name) override {
+        return OpenRegular(folder.native(), name.c_str(), folder.PathOf(name), O_RDWR);
     }
 };
 

@@ -98,6 +98,7 @@ public:
     WinFile& operator=(const WinFile&) = delete;
 
     HANDLE handle() const { return handle_; }
+    NativeFile Native() override { return handle_; }
 
     std::uint64_t Size() override {
         LARGE_INTEGER size{};
@@ -186,6 +187,14 @@ public:
     std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
         // Nobody else writes while the file is rewritten.
         return Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+    }
+
+    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
+                                         const fs::path& name) override {
+        // The held folder handle keeps the folder where its path says.
+        // DELETE access: the deletion sequence deletes the file through this handle.
+        return Open(folder.PathOf(name), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                    OPEN_EXISTING);
     }
 
 private:

@@ -1,6 +1,10 @@
 #include "files/deletion/content_overwrite.h"
 
+#include <cstdint>
+#include <exception>
+
 #include "engine/engine.h"
+#include "engine/file_io.h"
 #include "engine/keys.h"
 #include "files/deletion/streamed_overwrite.h"
 #include "files/platform/available_memory.h"
@@ -27,17 +31,23 @@ bool ContainerLackedRoom(const Engine& engine) {
 
 }  // namespace
 
-void OverwriteContent(Engine& engine, const RewriteOptions& options, FileOutcome& outcome) {
+void OverwriteContent(Engine& engine, const RewriteOptions& options, OpenFile& file,
+                      FileOutcome& outcome) {
     const auto& path = outcome.scrambled;
-    const EntryInfo info = engine.Files().Inspect(path);
-    // Before anything is written, with pending writes placed first.
+    std::uint64_t size = 0;
+    try {
+        size = file.Size();
+    } catch (const std::exception&) {
+        // the rewrite reports what the file does not allow
+    }
+    // Before anything is written, with pending writes placed first. (A look by name,
+    // read-only: the writes all go through the open file.)
     const platform::FilePlacement before = platform::ReadPlacement(path, true);
 
-    if (info.kind == EntryKind::Regular && info.size > 0 &&
-        !ContainerFitsMemory(info.size, options, AvailableMemory())) {
+    if (size > 0 && !ContainerFitsMemory(size, options, AvailableMemory())) {
         outcome.streamedBecause = "the content is too large to be held in memory";
     } else {
-        engine.ScrambleFile(path, path, kKeyA, kKeyB);
+        engine.ScrambleOpenFile(file, path, kKeyA, kKeyB);
         outcome.status = engine.CryptStatus;
         outcome.message = engine.CryptMessage;
         if (engine.CryptStatus == CryptStatusCode::Success) {
@@ -55,7 +65,7 @@ void OverwriteContent(Engine& engine, const RewriteOptions& options, FileOutcome
     }
 
     if (outcome.method != OverwriteMethod::Container) {
-        const StreamResult stream = StreamOverwrite(engine, path, info.size, options.streamChunk);
+        const StreamResult stream = StreamOverwrite(engine, file, path, size, options.streamChunk);
         if (!stream.overwritten) {
             outcome.rewrite = RewriteResult::Failed;
             outcome.message =

@@ -12,10 +12,13 @@
 namespace crds {
 
 class Engine;
+class OpenFile;
 
-// Rewrites the regular file at outcome.scrambled and records in the outcome how (rewrite,
-// method, streamedBecause, status, message), where the bytes went (placement) and
-// whether it lay on flash storage. Never raises.
-void OverwriteContent(Engine& engine, const RewriteOptions& options, FileOutcome& outcome);
+// Rewrites the regular file at outcome.scrambled, through `file`, the renamed file as
+// the sequence opened it once for reading and writing, and records in the outcome how
+// (rewrite, method, streamedBecause, status, message), where the bytes went (placement)
+// and whether it lay on flash storage. Never raises.
+void OverwriteContent(Engine& engine, const RewriteOptions& options, OpenFile& file,
+                      FileOutcome& outcome);
 
 }  // namespace crds

@@ -6,9 +6,9 @@
 
 #include "engine/engine.h"
 #include "files/deletion/content_overwrite.h"
+#include "files/deletion/fresh_name.h"
 #include "files/deletion/scrambled_name.h"
-#include "files/platform/file_services.h"
-#include "files/platform/link_count.h"
+#include "files/platform/extended_attributes.h"
 #include "files/platform/path_text.h"
 
 namespace crds {
@@ -27,12 +27,18 @@ RuntimeError AsRuntimeError(const std::exception& error) {
     return RuntimeError(ErrorNumber::PathFileAccess, error.what());
 }
 
-bool IsFolder(const fs::path& path) {
-    try {
-        return (platform::GetAttributes(path) & platform::kDirectory) != 0;
-    } catch (const std::exception&) {
-        return false;  // missing or unreadable: the rename says what is wrong
-    }
+// How often a fresh name is drawn when the scrambled one is taken. With 16 choices per
+// character, only a folder crowded with names of that length runs out.
+constexpr int kFreshNameTries = 16;
+
+bool NameTaken(const RuntimeError& error) {
+    return error.number() == ErrorNumber::FileAlreadyExists;
+}
+
+// The same file object. The kind counts too: a freed inode number can be given at once
+// to whatever is created next.
+bool SameFile(const platform::EntryState& a, const platform::EntryState& b) {
+    return a.identity == b.identity && a.kind == b.kind;
 }
 
 }  // namespace
@@ -47,6 +53,16 @@ FileDeletion::FileDeletion(Engine& engine, ListedPath place, RewriteOptions opti
 
 FileDeletion::FileDeletion(Engine& engine, const fs::path& listed, RewriteOptions options)
     : FileDeletion(engine, SplitListedPath(listed), options) {}
+
+FileDeletion::FileDeletion(Engine& engine, const FileInFolder& file, RewriteOptions options)
+    : engine_(engine), options_(options), name_(file.name.native()), folderHandle_(file.folder) {
+    // The folder part of the shown path: the scrambled path is shown beside it.
+    const PathString& whole = file.path.native();
+    folder_ = whole.substr(0, whole.size() - std::min(whole.size(), name_.size()));
+    outcome_.listed = file.path;
+}
+
+FileDeletion::~FileDeletion() = default;
 
 void FileDeletion::Fail(Step step, const RuntimeError& error) {
     outcome_.errors.push_back(StepError{step, error.number(), error.description()});
@@ -66,48 +82,119 @@ void FileDeletion::Rename() {
     try {
         if (newName_.empty())
             RaiseInvalidArgument();
-        if (IsFolder(outcome_.listed)) {
+        if (!folderHandle_)
+            folderHandle_ = FolderHandle::Open(fs::path(folder_));
+        before_ = platform::LookAt(*folderHandle_, fs::path(name_));
+        if (before_ && before_->kind == platform::EntryKindAt::Folder) {
             throw RuntimeError(
                 ErrorNumber::PathFileAccess,
                 "Path/File access error: " + PathUtf8(outcome_.listed) + " (a folder, not a file)");
         }
-        platform::RenameNoReplace(outcome_.listed, outcome_.scrambled);
+        RenameToFreeName();
     } catch (const std::exception& error) {
         Fail(Step::Rename, AsRuntimeError(error));
     }
     outcome_.renamed = true;
-    platform::SyncFolder(fs::path(folder_));
-    // A read-only file could not be opened for the rewrite; the report at the archive
-    // step is for what fails after it.
+    platform::SyncFolder(*folderHandle_);
+    // A file its owner may not read or write could not be rewritten; the report at the
+    // archive step is for what fails after it.
+    platform::AddOwnerReadWrite(*folderHandle_, fs::path(newName_));
+}
+
+void FileDeletion::RenameToFreeName() {
+    // The scrambled name first; when it is taken, also by the file itself, a fresh
+    // name of the same length. Nothing is ever replaced.
     try {
-        platform::SetAttributes(outcome_.scrambled, platform::kArchive);
-    } catch (const std::exception&) {
+        if (newName_ == name_) {
+            throw RuntimeError(ErrorNumber::FileAlreadyExists,
+                               "File already exists: " + PathUtf8(outcome_.scrambled));
+        }
+        platform::RenameInFolder(*folderHandle_, fs::path(name_), fs::path(newName_));
+        return;
+    } catch (const RuntimeError& error) {
+        if (!NameTaken(error))
+            throw;
+        for (int attempt = 1;; ++attempt) {
+            PathString fresh = FreshName(newName_.size());
+            if (fresh == name_)
+                continue;
+            try {
+                platform::RenameInFolder(*folderHandle_, fs::path(name_), fs::path(fresh));
+                newName_ = std::move(fresh);
+                outcome_.scrambled = fs::path(folder_ + newName_);
+                return;
+            } catch (const RuntimeError& again) {
+                if (!NameTaken(again) || attempt == kFreshNameTries)
+                    throw;
+            }
+        }
     }
 }
 
 void FileDeletion::Rewrite() {
     if (!outcome_.renamed)
         return;
-    const EntryKind kind = engine_.Files().Inspect(outcome_.scrambled).kind;
-    if (kind == EntryKind::Symlink) {
+    if (before_ && before_->kind == platform::EntryKindAt::Symlink) {
         outcome_.rewrite = RewriteResult::SymbolicLink;
         return;
     }
-    if (kind == EntryKind::Regular && LinkCount(outcome_.scrambled) > 1) {
+    try {
+        open_ = engine_.Files().OpenUpdate(*folderHandle_, fs::path(newName_));
+    } catch (const std::exception& error) {
+        RecordOpenError(error);
+        return;
+    }
+    RewriteOpenFile();
+}
+
+void FileDeletion::RecordOpenError(const std::exception& error) {
+    engine_.CryptStatus = CryptStatusCode::EncodeFileError;
+    engine_.CryptErrorText = error.what();
+    engine_.SetStatusMessage();
+    outcome_.status = engine_.CryptStatus;
+    outcome_.message = engine_.CryptMessage;
+    outcome_.rewrite = RewriteResult::Failed;
+}
+
+void FileDeletion::RewriteOpenFile() {
+    // Checked on the open file itself: what the name led to a moment ago may not be
+    // what was opened.
+    std::optional<platform::EntryState> opened = platform::LookAtOpen(open_->Native());
+    if (!opened)  // a file layer without system handles: the name is all there is
+        opened = platform::LookAt(*folderHandle_, fs::path(newName_));
+    if (opened && before_ && !SameFile(*opened, *before_)) {
+        replaced_ = true;
+        open_.reset();
+        RecordOpenError(
+            RuntimeError(ErrorNumber::PathFileAccess,
+                         DescribeFileError("Another file took the new name", outcome_.scrambled)));
+        return;
+    }
+    if (opened && opened->links > 1) {
         outcome_.rewrite = RewriteResult::OtherLinks;
         return;
     }
-    OverwriteContent(engine_, options_, outcome_);
+    OverwriteContent(engine_, options_, *open_, outcome_);
+    if (!outcome_.Overwritten())
+        return;
+    // What the attributes hold goes with the content; left behind, the file is not
+    // destroyed.
+    const platform::AttributesResult attributes =
+        platform::DestroyExtendedAttributes(open_->Native(), outcome_.scrambled);
+    if (!attributes.failure.empty()) {
+        outcome_.rewrite = RewriteResult::Failed;
+        outcome_.message = attributes.failure;
+    }
 }
 
 void FileDeletion::SetArchive() {
     try {
-        if (!outcome_.renamed) {
+        if (!outcome_.renamed || replaced_) {
             // Whatever has the new name is not the listed file, and is not ours to touch.
             throw RuntimeError(ErrorNumber::FileNotFound,
                                "File not found: " + PathUtf8(outcome_.scrambled));
         }
-        platform::SetAttributes(outcome_.scrambled, platform::kArchive);
+        platform::SetArchiveAt(*folderHandle_, fs::path(newName_));
     } catch (const std::exception& error) {
         Fail(Step::Archive, AsRuntimeError(error));
     }
@@ -116,14 +203,30 @@ void FileDeletion::SetArchive() {
 void FileDeletion::Delete() {
     if (!outcome_.renamed)
         return;
-    platform::KillFile(outcome_.scrambled);
-    outcome_.deleted = !platform::FileExists(outcome_.scrambled);
-    platform::SyncFolder(fs::path(folder_));
+    const fs::path name(newName_);
+    const std::optional<platform::EntryState> now = platform::LookAt(*folderHandle_, name);
+    const bool ours = now && !replaced_ && (!before_ || SameFile(*now, *before_));
+    if (now && !ours) {
+        // Someone else put a file under the new name: it stays as it is, and the listed
+        // file is wherever they moved it.
+        outcome_.errors.push_back(StepError{Step::Delete, ErrorNumber::FileAlreadyExists,
+                                            "Another file took the new name " +
+                                                PathUtf8(outcome_.scrambled) +
+                                                "; it was left as it was"});
+        open_.reset();
+        return;
+    }
+    if (now)
+        platform::RemoveAt(*folderHandle_, name, open_ ? open_->Native() : NoNativeFile());
+    open_.reset();  // on Windows the name goes only now
+    const std::optional<platform::EntryState> after = platform::LookAt(*folderHandle_, name);
+    outcome_.deleted = !after || (before_ && !SameFile(*after, *before_));
+    platform::SyncFolder(*folderHandle_);
 }
 
-FileOutcome DeleteListedFile(Engine& engine, const fs::path& listed,
-                             const RewriteOptions& options) {
-    FileDeletion file(engine, listed, options);
+namespace {
+
+FileOutcome RunSteps(FileDeletion& file) {
     const auto step = [](auto&& action) {
         try {
             action();
@@ -137,6 +240,20 @@ FileOutcome DeleteListedFile(Engine& engine, const fs::path& listed,
     step([&] { file.SetArchive(); });
     file.Delete();
     return file.TakeOutcome();
+}
+
+}  // namespace
+
+FileOutcome DeleteListedFile(Engine& engine, const fs::path& listed,
+                             const RewriteOptions& options) {
+    FileDeletion file(engine, listed, options);
+    return RunSteps(file);
+}
+
+FileOutcome DeleteListedFile(Engine& engine, const FileInFolder& listed,
+                             const RewriteOptions& options) {
+    FileDeletion file(engine, listed, options);
+    return RunSteps(file);
 }
 
 }  // namespace crds

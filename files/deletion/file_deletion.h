@@ -10,27 +10,43 @@
 // and every later step still runs and does what is left to do. DeleteListedFile runs
 // them all in a row.
 //
+// Every step works inside the file's folder as it was opened once (see FolderHandle):
+// a folder on the way that is moved or replaced by a link meanwhile changes nothing.
+// The renamed file is opened once; its type and links are checked on that open file,
+// it is rewritten and flushed through it, and it is deleted only while its new name
+// still leads to it.
+//
 // What the steps guard against:
-// - nothing is ever replaced: a file that already has the scrambled name stays as it
-//   is, the rename fails, and no later step touches anything;
+// - nothing is ever replaced: when the scrambled name is taken (by another file, or
+//   by the file itself), the file takes a fresh name of the same length instead;
 // - an item naming a folder is refused at the rename and left alone;
 // - a symbolic link is renamed and removed as itself; nothing goes through it;
 // - a file with other hard links keeps its content (the other names still show it);
 //   the listed name is removed;
-// - read-only files are made writable right after the rename, before the rewrite;
+// - a file its owner may not read or write gets the owner's read and write right after
+//   the rename (only the owner's, only on the renamed file), before the rewrite;
+// - extended attributes (alternate data streams on Windows) are overwritten, flushed
+//   and removed with the content;
+// - a file swapped in under the new name by someone else is never written or deleted;
 // - the folder is flushed after the rename and after the delete, so that neither the
 //   old name nor the file outlives a crash.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/crypt_status.h"
+#include "engine/file_io.h"
+#include "engine/folder_handle.h"
 #include "engine/runtime_error.h"
 #include "files/deletion/listed_path.h"
 #include "files/deletion/placement_verdict.h"
 #include "files/deletion/rewrite_options.h"
+#include "files/platform/file_in_folder.h"
+#include "files/platform/folder_entries.h"
 
 namespace crds {
 
@@ -94,6 +110,9 @@ public:
     FileDeletion(Engine& engine, ListedPath place, RewriteOptions options = {});
     // The listed path, split at the separator.
     FileDeletion(Engine& engine, const std::filesystem::path& listed, RewriteOptions options = {});
+    // A file in a folder already held open (the folder walk's files).
+    FileDeletion(Engine& engine, const FileInFolder& file, RewriteOptions options = {});
+    ~FileDeletion();
 
     // The new name: the scrambled listed name, cut to the file system's limit.
     void ScrambleName();
@@ -118,17 +137,28 @@ public:
 
 private:
     [[noreturn]] void Fail(Step step, const RuntimeError& error);
+    void RenameToFreeName();
+    void RewriteOpenFile();
+    void RecordOpenError(const std::exception& error);
 
     Engine& engine_;
     RewriteOptions options_;
     PathString folder_;
     PathString name_;
     PathString newName_;
+    std::shared_ptr<const FolderHandle> folderHandle_;
+    // What the listed name led to just before the rename: only that file is rewritten
+    // and deleted under the new name.
+    std::optional<platform::EntryState> before_;
+    std::unique_ptr<OpenFile> open_;  // from the rewrite to the delete
+    bool replaced_ = false;           // the new name was found leading to another file
     FileOutcome outcome_;
 };
 
 // Every step in a row; a failed step is recorded and the next one taken.
 FileOutcome DeleteListedFile(Engine& engine, const std::filesystem::path& listed,
+                             const RewriteOptions& options = {});
+FileOutcome DeleteListedFile(Engine& engine, const FileInFolder& file,
                              const RewriteOptions& options = {});
 
 }  // namespace crds

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "files/deletion/path_identity.h"
-#include "files/platform/path_text.h"
+#include "files/platform/shown_text.h"
 
 namespace crds {
 
@@ -74,7 +74,7 @@ void AppendGroup(std::string& text, const std::vector<std::filesystem::path>& pa
     text += "\n\n" + std::to_string(paths.size()) + (paths.size() == 1 ? one : many);
     const std::size_t shown = std::min(paths.size(), namesShown);
     for (std::size_t i = 0; i < shown; ++i)
-        text += "\n" + PathUtf8(paths[i]);
+        text += "\n" + ShownPath(paths[i]);  // a name cannot forge a line of its own
     if (paths.size() > shown)
         text += "\nand " + std::to_string(paths.size() - shown) + " more.";
 }
@@ -89,7 +89,7 @@ void AppendKept(std::string& text, const std::vector<KeptFile>& kept, std::size_
                    "elsewhere:");
     const std::size_t shown = std::min(kept.size(), namesShown);
     for (std::size_t i = 0; i < shown; ++i)
-        text += "\n" + PathUtf8(kept[i].path) + " (" + kept[i].why + ")";
+        text += "\n" + ShownPath(kept[i].path) + " (" + kept[i].why + ")";
     if (kept.size() > shown)
         text += "\nand " + std::to_string(kept.size() - shown) + " more.";
 }

@@ -12,50 +12,76 @@
 
 namespace crds {
 
-StreamResult StreamOverwrite(Engine& engine, const std::filesystem::path& path,
-                             std::uint64_t expectedLength, std::size_t chunk) {
+namespace {
+
+// Runs `body` and turns what it raises into the result's failure.
+template <typename Body>
+StreamResult Guarded(const std::filesystem::path& path, Body&& body) {
     StreamResult result;
-    engine.CryptCancel = false;
-    engine.CryptProgress = 0;
     try {
-        const BusyPointer busy(engine);
-        const auto file = engine.Files().OpenWrite(path);
-        const std::uint64_t length = file->Size();
-        if (length < expectedLength) {
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               DescribeFileError("File changed while being overwritten", path));
-        }
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
-            std::min<std::uint64_t>(std::max<std::size_t>(chunk, 1), length)));
-        while (result.written < length) {
-            const auto count = static_cast<std::size_t>(
-                std::min<std::uint64_t>(length - result.written, buffer.size()));
-            const std::span<std::uint8_t> piece(buffer.data(), count);
-            FillRandom(piece);
-            file->Write(result.written, piece.data(), piece.size());
-            result.written += count;
-            if (engine.CheckpointCancelled(static_cast<double>(result.written) /
-                                           static_cast<double>(length) * 100.0)) {
-                throw RuntimeError(ErrorNumber::PathFileAccess,
-                                   "Overwriting has been aborted by user");
-            }
-        }
-        // Only bytes on the disk count: a failed flush leaves the old content possibly
-        // where it was.
-        file->Flush();
-        file->Close();
-        result.overwritten = true;
+        body(result);
     } catch (const RuntimeError& error) {
+        result.overwritten = false;
         result.number = error.number();
         result.failure = error.description();
     } catch (const std::bad_alloc&) {
+        result.overwritten = false;
         result.number = ErrorNumber::OutOfMemory;
         result.failure = DescribeFileError(kOutOfMemoryText, path);
     } catch (const std::exception& error) {
+        result.overwritten = false;
         result.number = ErrorNumber::PathFileAccess;
         result.failure = error.what();
     }
     return result;
+}
+
+void Stream(Engine& engine, OpenFile& file, const std::filesystem::path& path,
+            std::uint64_t expectedLength, std::size_t chunk, StreamResult& result) {
+    engine.CryptCancel = false;
+    engine.CryptProgress = 0;
+    const BusyPointer busy(engine);
+    const std::uint64_t length = file.Size();
+    if (length < expectedLength) {
+        throw RuntimeError(ErrorNumber::PathFileAccess,
+                           DescribeFileError("File changed while being overwritten", path));
+    }
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::size_t>(chunk, 1), length)));
+    while (result.written < length) {
+        const auto count = static_cast<std::size_t>(
+            std::min<std::uint64_t>(length - result.written, buffer.size()));
+        const std::span<std::uint8_t> piece(buffer.data(), count);
+        FillRandom(piece);
+        file.Write(result.written, piece.data(), piece.size());
+        result.written += count;
+        if (engine.CheckpointCancelled(static_cast<double>(result.written) /
+                                       static_cast<double>(length) * 100.0)) {
+            throw RuntimeError(ErrorNumber::PathFileAccess, "Overwriting has been aborted by user");
+        }
+    }
+    // Only bytes on the disk count: a failed flush leaves the old content possibly
+    // where it was.
+    file.Flush();
+    result.overwritten = true;
+}
+
+}  // namespace
+
+StreamResult StreamOverwrite(Engine& engine, const std::filesystem::path& path,
+                             std::uint64_t expectedLength, std::size_t chunk) {
+    return Guarded(path, [&](StreamResult& result) {
+        const auto file = engine.Files().OpenWrite(path);
+        Stream(engine, *file, path, expectedLength, chunk, result);
+        file->Close();
+    });
+}
+
+StreamResult StreamOverwrite(Engine& engine, OpenFile& file, const std::filesystem::path& path,
+                             std::uint64_t expectedLength, std::size_t chunk) {
+    return Guarded(path, [&](StreamResult& result) {
+        Stream(engine, file, path, expectedLength, chunk, result);
+    });
 }
 
 }  // namespace crds

@@ -18,6 +18,7 @@
 namespace crds {
 
 class Engine;
+class OpenFile;
 
 struct StreamResult {
     bool overwritten = false;  // every byte written and flushed
@@ -30,6 +31,10 @@ struct StreamResult {
 // now shorter than `expectedLength` (the length it had before the rewrite began) has
 // been changed by someone else and is not overwritten.
 StreamResult StreamOverwrite(Engine& engine, const std::filesystem::path& path,
+                             std::uint64_t expectedLength, std::size_t chunk);
+// The same through a file already open for writing, which stays open; `path` names it
+// in messages.
+StreamResult StreamOverwrite(Engine& engine, OpenFile& file, const std::filesystem::path& path,
                              std::uint64_t expectedLength, std::size_t chunk);
 
 }  // namespace crds

@@ -32,6 +32,7 @@
 #include "engine/runtime_error.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/kept_content_warning.h"
+#include "files/deletion/link_groups.h"
 #include "files/deletion/listed_path.h"
 #include "files/deletion/run_summary.h"
 #include "files/wipe/wipe_free_offer.h"
@@ -113,6 +114,12 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
     }
 
     RunSummary summary;
+    // All the names of one file, listed together, are one file to the user.
+    std::vector<FileInFolder> listed;
+    for (const QString& item : list.items())
+        listed.push_back(FileInFolder{nullptr, {}, QStringToPath(item)});
+    GroupedOutcomes outcomes(WholeLinkGroups(listed),
+                             [&summary](const FileOutcome& outcome) { summary.Add(outcome); });
     QString path;
     std::vector<PathString> parts;
     PathString folder;
@@ -163,10 +170,11 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
                 h.line(128, [&] { file.Rewrite(); });
                 h.line(130, [&] { file.SetArchive(); });
                 h.line(132, [&] { file.Delete(); });
-                summary.Add(file.outcome());
+                outcomes.Add(static_cast<std::size_t>(i - 1), file.TakeOutcome());
                 processed = i;
                 return true;
             });
+        outcomes.Finish();
         if (quitting)
             return;
         if (stopped)

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/runtime_error.h"
+#include "files/platform/shown_text.h"
 #include "gui/window/app_texts.h"
 
 namespace crds {
@@ -25,7 +26,12 @@ QString DescribeException(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const RuntimeError& error) {
+#ifdef _WIN32
         return QString::fromLocal8Bit(error.description());
+#else
+        // A path in the description may hold a line break of its own.
+        return QString::fromUtf8(ShownText(error.description()));
+#endif
     } catch (const std::bad_alloc&) {
         return QString::fromLatin1(kOutOfMemoryText);
     } catch (const std::exception& error) {

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "gui/report/shared_settings_keeper.h"
+
 namespace crds {
 
 QString DisplayLineBreaks(const QString& text) {
@@ -101,6 +103,7 @@ std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* owner, const QString& t
 }
 
 QString QtUiServices::openFileDialog(QWidget* owner, const QString& title, const QString& filter) {
+    const SharedSettingsKeeper keeper;  // outlives the dialog, which records where it was
     const std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(owner, title, filter);
     if (dialog->exec() != QDialog::Accepted)
         return {};
@@ -108,6 +111,7 @@ QString QtUiServices::openFileDialog(QWidget* owner, const QString& title, const
 }
 
 QString QtUiServices::pickFolder(QWidget* owner, const QString& prompt) {
+    const SharedSettingsKeeper keeper;  // the dialog records where it was browsing
     const QString folder = QFileDialog::getExistingDirectory(owner, prompt);
     return folder.isEmpty() ? QString() : QDir::toNativeSeparators(folder);
 }

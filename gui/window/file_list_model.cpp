@@ -1,6 +1,7 @@
 #include "gui/window/file_list_model.h"
 
 #include "engine/runtime_error.h"
+#include "gui/window/path_qstring.h"
 
 namespace crds {
 
@@ -73,7 +74,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count() || index.column() != 0)
         return {};
     if (role == Qt::DisplayRole)
-        return items_.at(index.row());
+        return DisplayedPath(items_.at(index.row()));
     return {};
 }
 

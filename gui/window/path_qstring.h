@@ -1,28 +1,23 @@
 #pragma once
 // List items and dialog results are QStrings; the file services take std::filesystem
-// paths. These convert between the two without loss: on POSIX through the file-name
-// encoding (bytes that are not UTF-8 survive a round trip), on Windows as UTF-16.
+// paths. These convert between the two without loss. On Windows a path is UTF-16, as a
+// QString is. On POSIX a name is any bytes: UTF-8 is decoded, and each byte that is no
+// part of valid UTF-8 becomes a lone low surrogate U+DC80..U+DCFF, which no valid name
+// can hold, so the way back gives exactly the bytes the system gave (a lossy decoding
+// would turn two different names into the same text, and the run would destroy the
+// wrong one). The view shows such a character as a replacement mark.
 
-#include <QFile>
 #include <QString>
 #include <filesystem>
 
 namespace crds {
 
-inline QString PathToQString(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
-}
+QString PathToQString(const std::filesystem::path& path);
+std::filesystem::path QStringToPath(const QString& text);
 
-inline std::filesystem::path QStringToPath(const QString& text) {
-#ifdef _WIN32
-    return std::filesystem::path(text.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(text).toStdString());
-#endif
-}
+// An item as the list shows it: control characters and bytes that are no UTF-8 written
+// as escapes ("\n", "\x1B", "\xFF"), so that a name cannot pass for two lines or for
+// another name. Only for showing; the item itself keeps its bytes.
+QString DisplayedPath(const QString& item);
 
 }  // namespace crds

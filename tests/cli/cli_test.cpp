@@ -387,5 +387,40 @@ TEST(CliTest, NameThatCannotBeScrambledExitsOne) {
     EXPECT_TRUE(result.err.starts_with("crds-cli: ")) << result.err;
 }
 
+TEST(CliTest, NameRefusesWhatWouldNotRoundTripAndNamesUnknownOptions) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* said;  // on stderr
+    };
+    const Case cases[] = {
+        {"negative factor", {"name", "--factor", "-3", "abc"}, 1, "--factor"},
+        {"factor beyond 32 bits", {"name", "--factor", "300000", "abc"}, 1, "--factor"},
+        {"decoding letters that are no hex", {"name", "--decode", "zz"}, 1, "zz"},
+        {"decoding a broken group", {"name", "-d", "83B5x662"}, 1, "83B5x662"},
+        {"unknown option alone", {"name", "--bogus"}, 2, "--bogus"},
+        {"unknown short option alone", {"name", "-x"}, 2, "-x"},
+        {"no text", {"name"}, 2, "TEXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Scratch scratch;
+        const Result result = RunCli(scratch, c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    }
+    // The edges of the range still round-trip.
+    Scratch scratch;
+    for (const char* factor : {"0", "214748.3647"}) {
+        const Result there = RunCli(scratch, {"name", "--factor", factor, "a.txt"});
+        ASSERT_EQ(there.exitCode, 0) << factor << there.err;
+        const std::string line = there.out.substr(0, there.out.size() - 1);
+        const Result back = RunCli(scratch, {"name", "-d", line});
+        EXPECT_EQ(back.out, "a.txt\n") << factor;
+    }
+}
+
 }  // namespace
 }  // namespace crds

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,6 +88,129 @@ TEST(CliDelete, ExitCodes) {
     }
 }
 
+TEST(CliDelete, RecursiveTakesEveryFileUnlessTheExtensionNarrowsThem) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;  // after "delete --yes -r"
+        std::vector<std::string> gone, kept;
+    };
+    const std::vector<std::string> all = {"f",         ".hid/h.txt", ".cache/c.TXT",
+                                          "~lock.txt", "Why?/q.txt", "sub/n.md"};
+    const Case cases[] = {
+        {"every file", {"{dir}"}, all, {}},
+        {"extension with its dot",
+         {"--ext", ".txt", "{dir}"},
+         {".hid/h.txt", ".cache/c.TXT", "~lock.txt", "Why?/q.txt"},
+         {"f", "sub/n.md"}},
+        {"extension without its dot",
+         {"--ext", "txt", "{dir}"},
+         {".hid/h.txt", ".cache/c.TXT", "~lock.txt", "Why?/q.txt"},
+         {"f", "sub/n.md"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder tree, scratch;
+        for (const auto& name : all)
+            tree.file(fs::path("w") / name, "content of " + name);
+        std::vector<std::string> args{CliPath(), "delete", "--yes", "-r"};
+        for (const auto& arg : c.args)
+            args.push_back(arg == "{dir}" ? (tree.path() / "w").string() : arg);
+        const Result result = RunProgram(args, scratch.path());
+        EXPECT_EQ(result.code, 0) << result.err;
+        const std::string count = std::to_string(c.gone.size());
+        EXPECT_EQ(result.out, count + " of " + count + " files overwritten and deleted.\n");
+        for (const auto& name : c.gone)
+            EXPECT_FALSE(fs::exists(tree.path() / "w" / name)) << name;
+        for (const auto& name : c.kept)
+            EXPECT_EQ(ReadAll(tree.path() / "w" / name), "content of " + name) << name;
+    }
+}
+
+TEST(CliDelete, DoubleDashMayStandAnywhereBeforeThePathsItProtects) {
+    const std::vector<std::vector<std::string>> forms = {
+        {"--yes", "{a}", "--", "{b}", "-n"},
+        {"--yes", "--", "{a}", "{b}", "-n"},
+        {"{a}", "--yes", "--", "-n", "{b}"},
+    };
+    for (const auto& form : forms) {
+        const TempFolder tree, scratch;
+        const fs::path a = tree.file("a", "alpha"), b = tree.file("b", "beta");
+        tree.file("-n", "dash");
+        std::vector<std::string> args{CliPath(), "delete"};
+        for (const auto& arg : form)
+            args.push_back(arg == "{a}" ? a.string() : arg == "{b}" ? b.string() : arg);
+        // "-n" is a name in the run's folder.
+        const Result result = RunProgram(args, scratch.path(), "/dev/null", tree.path());
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.out, "3 of 3 files overwritten and deleted.\n");
+        EXPECT_TRUE(fs::is_empty(tree.path()));
+    }
+}
+
+TEST(CliDelete, NamesInMessagesCannotForgeLinesOrDriveTheTerminal) {
+    struct Case {
+        const char* label;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"line break", "evil\ncrds-cli: x: deleted", "evil\\ncrds-cli: x: deleted"},
+        {"carriage return", "a\rb", "a\\rb"},
+        {"escape sequence", "a\x1B[2Jb", "a\\x1B[2Jb"},
+        {"byte that is no UTF-8", "a\xFF", "a\\xFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder tree, scratch;
+        const fs::path missing = tree.path() / c.name;  // not there: named on stderr
+        const Result result =
+            RunProgram({CliPath(), "delete", "--yes", missing.string()}, scratch.path());
+        EXPECT_EQ(result.code, 1);
+        const std::string line =
+            "crds-cli: " + (tree.path() / "").string() + c.shown + ": not deleted";
+        EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
+        // One line for the file, nothing raw from its name.
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.err.find_first_of("\r\x1B"), std::string::npos);
+    }
+}
+
+TEST(CliDelete, NamesOfOneFileListedTogetherAreOneFile) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;  // after "delete --yes"; names in the tree
+        int code;
+        std::string out;
+        std::vector<std::string> kept;  // names that still show the content
+    };
+    const Case cases[] = {
+        {"every name listed", {"a", "b"}, 0, "1 of 1 file overwritten and deleted.\n", {}},
+        {"every name, walked", {"-r", "."}, 0, "1 of 1 file overwritten and deleted.\n", {}},
+        {"one name of two",
+         {"a"},
+         1,
+         "0 of 1 file overwritten and deleted, 1 deleted without being overwritten.\n",
+         {"b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder tree, scratch;
+        const fs::path a = tree.file("a", "shared content");
+        fs::create_hard_link(a, tree.path() / "b");
+        std::vector<std::string> args{CliPath(), "delete", "--yes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result result = RunProgram(args, scratch.path(), "/dev/null", tree.path());
+        EXPECT_EQ(result.code, c.code) << result.err;
+        EXPECT_EQ(result.out, c.out);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(tree.path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, c.kept);
+        for (const auto& name : c.kept)
+            EXPECT_EQ(ReadAll(tree.path() / name), "shared content");
+    }
+}
+
 // Reads from the terminal's master side until `text` shows or the child closes it.
 std::string ReadUntil(int master, const std::string& text) {
     std::string seen;
@@ -144,8 +268,8 @@ TEST(CliDelete, FlushesTheFolderAfterRenameAndDelete) {
            ((asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
     const Result result =
         RunProgram({"strace", "-f", "-y", "-qq", "-e",
-                    "trace=renameat2,rename,link,"
-                    "unlink,fsync,fdatasync",
+                    "trace=renameat2,renameat,rename,link,linkat,"
+                    "unlink,unlinkat,fsync,fdatasync",
                     "-o", trace.string(), CliPath(), "delete", "--yes", file.string()},
                    scratch.path());
     ASSERT_EQ(result.code, 0) << result.err;
@@ -153,19 +277,23 @@ TEST(CliDelete, FlushesTheFolderAfterRenameAndDelete) {
     // The calls that matter, in order, as single letters: R rename, F folder flush,
     // D data flush, U unlink.
     const std::string folder = tree.path().string();
-    const std::string scrambled = (tree.path() / Utf16ToUtf8(ScrambledName(u"a.txt"))).string();
+    // The calls name the file inside its folder ("<folder>" is the folder's descriptor).
+    const std::string name = "\"" + Utf16ToUtf8(ScrambledName(u"a.txt")) + "\"";
+    const auto names = [&](const std::string& line) {
+        return line.find(name) != std::string::npos &&
+               line.find("<" + folder + ">") != std::string::npos;
+    };
     std::string order;
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
-        if (line.find("rename") != std::string::npos && line.find(scrambled) != std::string::npos)
+        if (line.find("rename") != std::string::npos && names(line))
             order += 'R';
         else if (line.find("fsync(") != std::string::npos &&
                  line.find("<" + folder + ">") != std::string::npos)
             order += 'F';
         else if (line.find("fdatasync(") != std::string::npos)
             order += 'D';
-        else if (line.find("unlink(") != std::string::npos &&
-                 line.find(scrambled) != std::string::npos)
+        else if (line.find("unlink") != std::string::npos && names(line))
             order += 'U';
     }
     // The content flushes belong to the engine; the folder flushes frame them.

@@ -209,7 +209,8 @@ TEST(WindowsCliDelete, DestroysTheFilesItNamesAndNothingElse) {
 }
 
 // The rename happens in the file's own folder whichever separator the argument uses: a
-// file that already has the scrambled name there stops it, and nothing is replaced.
+// file that already has the scrambled name there is never replaced, and the listed file
+// takes a fresh name beside it instead.
 TEST(WindowsCliDelete, RenamesInTheFilesOwnFolderWhicheverTheSeparator) {
     for (const wchar_t separator : {L'\\', L'/'}) {
         SCOPED_TRACE(separator == L'/' ? "/" : "\\");
@@ -224,12 +225,11 @@ TEST(WindowsCliDelete, RenamesInTheFilesOwnFolderWhicheverTheSeparator) {
 
         const Result result = RunCli({L"delete", L"--yes", argument}, tree.path(), scratch.path());
 
-        EXPECT_EQ(result.code, 1u) << result.err;
-        EXPECT_NE(result.err.find("File already exists: " + taken.string()), std::string::npos)
-            << result.err;
-        EXPECT_EQ(ReadWhole(file), kSecret);
+        EXPECT_EQ(result.code, 0u) << result.err;
+        EXPECT_EQ(result.out, "1 of 1 file overwritten and deleted.\n");
+        EXPECT_EQ(ReadWhole(file), "<missing>");
         EXPECT_EQ(ReadWhole(taken), "already here");
-        EXPECT_EQ(FilesBelow(tree.path()).size(), 2u);
+        EXPECT_EQ(FilesBelow(tree.path()).size(), 1u);
     }
 }
 

@@ -66,9 +66,10 @@ inline bool WriteWhole(const std::filesystem::path& path, const std::string& con
 
 // The whole content, or "<missing>" when the file cannot be opened.
 inline std::string ReadWhole(const std::filesystem::path& path) {
-    const HANDLE handle =
-        ::CreateFileW(Extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
+    // Sharing everything: the run holds the file it rewrites open up to its delete.
+    const HANDLE handle = ::CreateFileW(Extended(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return "<missing>";
     std::string content;

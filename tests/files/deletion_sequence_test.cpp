@@ -40,6 +40,10 @@ public:
     std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
         return std::make_unique<File>(*this, real_->OpenWrite(path));
     }
+    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
+                                         const fs::path& name) override {
+        return std::make_unique<File>(*this, real_->OpenUpdate(folder, name));
+    }
 
 private:
     class File final : public OpenFile {
@@ -57,6 +61,7 @@ private:
         void Flush() override { real_->Flush(); }
         void Truncate(std::uint64_t length) override { real_->Truncate(length); }
         void Close() override { real_->Close(); }
+        NativeFile Native() override { return real_->Native(); }
 
     private:
         RecordingLayer& layer_;
@@ -223,10 +228,6 @@ TEST(DeletionSequence, LinksAreRemovedWithoutTouchingSharedContent) {
 
 TEST(DeletionSequence, WhatCannotBeRenamedIsLeftAlone) {
     const TempFolder folder;
-    // A file that already has the scrambled name of another: neither is touched.
-    const fs::path listed = folder.file("b.txt", "listed");
-    const fs::path taken = folder.file(Scrambled("b.txt"), "bystander");
-    fs::permissions(taken, fs::perms::owner_read);
     const fs::path dir = folder.folder("sub");
     folder.file("sub/inner.txt", "inner");
 
@@ -236,7 +237,6 @@ TEST(DeletionSequence, WhatCannotBeRenamedIsLeftAlone) {
         ErrorNumber renameError;
     };
     const Case cases[] = {
-        {"name taken", listed, ErrorNumber::FileAlreadyExists},
         {"folder", dir, ErrorNumber::PathFileAccess},
         {"vanished", folder.path() / "gone.txt", ErrorNumber::FileNotFound},
     };
@@ -253,11 +253,62 @@ TEST(DeletionSequence, WhatCannotBeRenamedIsLeftAlone) {
         EXPECT_EQ(outcome.errors[1].step, Step::Archive);
         EXPECT_EQ(outcome.errors[1].number, ErrorNumber::FileNotFound);
     }
-    EXPECT_EQ(ReadAll(listed), "listed");
-    EXPECT_EQ(ReadAll(taken), "bystander");
-    EXPECT_EQ(fs::status(taken).permissions() & fs::perms::all, fs::perms::owner_read);
     EXPECT_EQ(ReadAll(dir / "inner.txt"), "inner");
     EXPECT_TRUE(fs::is_directory(dir));
+}
+
+// A name that is its own scrambled form: scrambling "a" again and again settles on one.
+std::string NameThatScramblesToItself() {
+    std::string name = "a";
+    for (int i = 0; i < 100; ++i) {
+        const std::string next = Scrambled(name);
+        if (next == name)
+            return name;
+        name = next;
+    }
+    return {};
+}
+
+TEST(DeletionSequence, TakenScrambledNameGivesAFreshNameAndReplacesNothing) {
+    const std::string itself = NameThatScramblesToItself();
+    ASSERT_FALSE(itself.empty());
+    struct Case {
+        const char* label;
+        std::string name;
+        bool bystander;  // an unlisted file already has the scrambled name
+    };
+    const Case cases[] = {
+        {"taken by another file", "b.txt", true},
+        {"taken by the file itself", itself, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder folder;
+        const fs::path listed = folder.file(c.name, Marker(3000));
+        fs::path taken;
+        if (c.bystander) {
+            taken = folder.file(Scrambled(c.name), "bystander");
+            fs::permissions(taken, fs::perms::owner_read);
+        }
+        Engine engine;
+        const FileOutcome outcome = DeleteListedFile(engine, listed);
+
+        EXPECT_TRUE(outcome.Destroyed()) << outcome.message;
+        EXPECT_TRUE(outcome.errors.empty());
+        // The stand-in name looks like a scrambled one: as long, of the same alphabet.
+        const std::string used = outcome.scrambled.filename().string();
+        EXPECT_NE(used, Scrambled(c.name));
+        EXPECT_EQ(used.size(), Scrambled(c.name).size());
+        EXPECT_EQ(used.find_first_not_of("0123456789ABCDEF"), std::string::npos) << used;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(listed)));
+        if (c.bystander) {
+            EXPECT_EQ(ReadAll(taken), "bystander");
+            EXPECT_EQ(fs::status(taken).permissions() & fs::perms::all, fs::perms::owner_read);
+            EXPECT_EQ(Names(folder.path()), std::vector<std::string>{Scrambled(c.name)});
+        } else {
+            EXPECT_TRUE(Names(folder.path()).empty());
+        }
+    }
 }
 
 TEST(RunSummary, DoneMessageNamesWhatWasNotDestroyed) {

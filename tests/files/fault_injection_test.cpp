@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -191,14 +192,23 @@ protected:
     std::set<fs::path> listed_;
 };
 
-TEST_F(FaultTest, ReadDeniedLeavesTheFileWholeOrDeletesItAsNotOverwritten) {
+TEST_F(FaultTest, ReadDeniedLeavesTheFileWholeToTheEngineAndTheRunGrantsItToTheOwner) {
     const fs::path engineFile = Listed("engine.txt", Marker(5000));
-    const fs::path runFile = Listed("run.txt", Marker(5000));
     fs::permissions(engineFile, fs::perms::owner_write);
-    fs::permissions(runFile, fs::perms::owner_write);
+    struct Case {
+        const char* label;
+        fs::perms mode;
+    };
+    const Case cases[] = {{"write only", fs::perms::owner_write}, {"no rights", fs::perms::none}};
+    std::vector<fs::path> runFiles;
+    for (const Case& c : cases) {
+        runFiles.push_back(Listed(std::string("run-") + c.label + ".txt", Marker(5000)));
+        fs::permissions(runFiles.back(), c.mode);
+    }
     HandToNobody();
     const TreeSnapshot before = Bystanders();
 
+    // The engine alone never changes permissions: the file stays as it was.
     const std::string engineResult = AsOrdinaryUser([&] {
         Engine engine;
         engine.CryptFile(engineFile, engineFile, kKeyA, kKeyB);
@@ -209,21 +219,22 @@ TEST_F(FaultTest, ReadDeniedLeavesTheFileWholeOrDeletesItAsNotOverwritten) {
     fs::permissions(engineFile, fs::perms::owner_read, fs::perm_options::add);
     EXPECT_EQ(ReadAll(engineFile), Marker(5000));
 
-    const Reported run = Decode(AsOrdinaryUser([&] {
-        Engine engine;
-        return Encode(DeleteListedFile(engine, runFile));
-    }));
-    EXPECT_TRUE(run.renamed);
-    EXPECT_EQ(run.rewrite, RewriteResult::Failed);
-    EXPECT_EQ(run.status, 12);
-    EXPECT_EQ(run.message,
-              "File error: Permission denied: " + ScrambledPath(runFile).string() + " (Error 12)");
-    // The user asked for the file to go: it goes, and the outcome owns up that its
-    // content was never overwritten.
-    EXPECT_TRUE(run.deleted);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(runFile)));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(ScrambledPath(runFile))));
-
+    // The run gives the owner read and write on the renamed file, so a file its owner
+    // could not read is overwritten before it goes, never only deleted.
+    for (std::size_t i = 0; i < runFiles.size(); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        const fs::path runFile = runFiles[i];
+        const Reported run = Decode(AsOrdinaryUser([&] {
+            Engine engine;
+            return Encode(DeleteListedFile(engine, runFile));
+        }));
+        EXPECT_TRUE(run.renamed);
+        EXPECT_EQ(run.rewrite, RewriteResult::Overwritten) << run.message;
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.deleted);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(runFile)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(ScrambledPath(runFile))));
+    }
     EXPECT_EQ(Bystanders(), before);
 }
 
@@ -281,6 +292,26 @@ TEST_F(FaultTest, FolderWithoutWriteAccessRenamesNothingAndTouchesNothing) {
         << run.errorText;
 
     EXPECT_EQ(ReadAll(file), Marker(2000));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ScrambledPath(file))));
+    EXPECT_EQ(Bystanders(), before);
+}
+
+TEST_F(FaultTest, FolderThatCannotBeListedStillHasItsFilesDestroyed) {
+    // Write and enter, but not read: the folder cannot be listed or opened for reading,
+    // and its files can still be renamed, rewritten and deleted by name.
+    const fs::path file = Listed("hidden-away.txt", Marker(2000));
+    HandToNobody();
+    fs::permissions(work_, static_cast<fs::perms>(0300));
+    const TreeSnapshot before = Bystanders();
+
+    const Reported run = Decode(AsOrdinaryUser([&] {
+        Engine engine;
+        return Encode(DeleteListedFile(engine, file));
+    }));
+    EXPECT_TRUE(run.renamed) << run.errorText;
+    EXPECT_EQ(run.rewrite, RewriteResult::Overwritten) << run.message;
+    EXPECT_TRUE(run.deleted);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(ScrambledPath(file))));
     EXPECT_EQ(Bystanders(), before);
 }
@@ -398,6 +429,7 @@ class FaultyLayer final : public FileLayer {
 public:
     std::function<void(const fs::path&)> beforeOpenRead;
     std::function<void(const fs::path&)> beforeOpenWrite;
+    std::function<void(const fs::path&)> afterOpen;
     std::optional<std::uint64_t> writesFailAfter;  // bytes; then "Disk full"
     bool flushFails = false;
     bool openWriteDenied = false;
@@ -416,6 +448,23 @@ public:
             throw RuntimeError(ErrorNumber::PermissionDenied,
                                DescribeFileError("Permission denied", path));
         return std::make_unique<File>(*this, real_->OpenWrite(path), path);
+    }
+    // The deletion sequence opens the renamed file once, to read and to write it: the
+    // hooks of both opens run before it.
+    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
+                                         const fs::path& name) override {
+        const fs::path path = folder.PathOf(name);
+        if (beforeOpenRead)
+            beforeOpenRead(path);
+        if (beforeOpenWrite)
+            beforeOpenWrite(path);
+        if (openWriteDenied)
+            throw RuntimeError(ErrorNumber::PermissionDenied,
+                               DescribeFileError("Permission denied", path));
+        auto file = std::make_unique<File>(*this, real_->OpenUpdate(folder, name), path);
+        if (afterOpen)
+            afterOpen(path);
+        return file;
     }
 
 private:
@@ -445,6 +494,7 @@ private:
         }
         void Truncate(std::uint64_t length) override { real_->Truncate(length); }
         void Close() override { real_->Close(); }
+        NativeFile Native() override { return real_->Native(); }
 
     private:
         FaultyLayer& layer_;
@@ -455,8 +505,8 @@ private:
 };
 
 TEST_F(FaultTest, FileSwappedForALinkDuringTheRunIsNeverWrittenThrough) {
-    // Between the sequence's look at the file and the engine's open, the file is
-    // replaced by a link to a file outside the list.
+    // Between the rename and the open, the file is replaced by a link to a file outside
+    // the list.
     struct Case {
         const char* label;
         bool atRead;
@@ -479,9 +529,56 @@ TEST_F(FaultTest, FileSwappedForALinkDuringTheRunIsNeverWrittenThrough) {
         EXPECT_EQ(outcome.rewrite, RewriteResult::Failed);
         EXPECT_EQ(StatusNumber(outcome.status), 12);
         EXPECT_NE(outcome.message.find("symbolic link"), std::string::npos) << outcome.message;
-        EXPECT_TRUE(outcome.deleted);  // the link, as itself
+        // The link is not what was renamed: it is not ours to remove either.
+        EXPECT_FALSE(outcome.deleted);
+        EXPECT_TRUE(fs::is_symlink(ScrambledPath(file)));
         EXPECT_EQ(ReadAll(target_), Marker(3000, "TARGET"));
         EXPECT_EQ(Bystanders(), before);
+        fs::remove(ScrambledPath(file));
+    }
+}
+
+TEST_F(FaultTest, AFileSwappedInUnderTheNewNameIsNeverWrittenOrDeleted) {
+    // Whoever can write to the folder moves the renamed file away and puts another file
+    // under its new name: before the sequence opens it, or right after.
+    struct Case {
+        const char* label;
+        bool afterOpen;
+    };
+    for (const Case c : {Case{"before the open", false}, Case{"after the open", true}}) {
+        SCOPED_TRACE(c.label);
+        const fs::path file =
+            Listed(std::string("victim-") + (c.afterOpen ? "a" : "b") + ".txt", Marker(4000));
+        const fs::path moved = work_ / (std::string("moved-") + (c.afterOpen ? "a" : "b"));
+        const std::string victim = Marker(2500, "VICTIM");
+        auto layer = std::make_shared<FaultyLayer>();
+        const auto swap = [&](const fs::path& path) {
+            fs::rename(path, moved);
+            std::ofstream(path, std::ios::binary) << victim;
+        };
+        (c.afterOpen ? layer->afterOpen : layer->beforeOpenRead) = swap;
+        Engine engine;
+        engine.SetFileLayer(layer);
+        const FileOutcome outcome = DeleteListedFile(engine, file);
+
+        // The file under the new name is someone else's: untouched, and still there.
+        EXPECT_EQ(ReadAll(ScrambledPath(file)), victim);
+        EXPECT_FALSE(outcome.deleted);
+        ASSERT_FALSE(outcome.errors.empty());
+        EXPECT_NE(outcome.errors.back().description.find("Another file took the new name"),
+                  std::string::npos)
+            << outcome.errors.back().description;
+        if (c.afterOpen) {
+            // What was opened is the listed file: it is rewritten wherever it went.
+            EXPECT_EQ(outcome.rewrite, RewriteResult::Overwritten) << outcome.message;
+            EXPECT_EQ(ReadAll(moved).find("PLAIN-CONTENT"), std::string::npos);
+        } else {
+            EXPECT_EQ(outcome.rewrite, RewriteResult::Failed);
+            EXPECT_EQ(ReadAll(moved), Marker(4000));
+        }
+        RunSummary summary;
+        summary.Add(outcome);
+        EXPECT_FALSE(summary.AllDestroyed());
     }
 }
 

@@ -121,15 +121,14 @@ TEST(EdgeNames, NamesThatScrambleAlikeNeverReplaceEachOtherOrABystander) {
     EXPECT_FALSE(fs::exists(first));
     EXPECT_FALSE(fs::exists(second));
 
-    // With the scrambled name already taken by an unlisted file, neither moves and the
-    // bystander keeps its content.
+    // With the scrambled name already taken by an unlisted file, the listed one takes a
+    // fresh name and goes; the bystander keeps its name and its content.
     const fs::path third = folder.file("\xE6\x96\x87\xE4\xBB\xB6.txt", Marker(2000));
     const fs::path bystander = folder.file(ScrambledPath(third).filename(), "not listed");
     const FileOutcome outcome = DeleteListedFile(engine, third);
-    EXPECT_FALSE(outcome.renamed);
-    ASSERT_FALSE(outcome.errors.empty());
-    EXPECT_EQ(outcome.errors[0].number, ErrorNumber::FileAlreadyExists);
-    EXPECT_EQ(ReadAll(third), Marker(2000));
+    EXPECT_TRUE(outcome.Destroyed()) << outcome.message;
+    EXPECT_NE(outcome.scrambled, bystander);
+    EXPECT_FALSE(fs::exists(third));
     EXPECT_EQ(ReadAll(bystander), "not listed");
 }
 

@@ -85,6 +85,18 @@ public:
         return std::make_unique<File>(*this, sessions.size() - 1, container, real_->OpenWrite(path),
                                       path);
     }
+    // The deletion sequence opens the renamed file once: the container's reads and writes
+    // and then the streamed overwrite all go through it. A session begins where the
+    // stream does: after the container ran out of room, or at once when the content was
+    // above the budget (nothing read).
+    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
+                                         const fs::path& name) override {
+        sessions.emplace_back();
+        auto file = std::make_unique<File>(*this, sessions.size() - 1, false,
+                                           real_->OpenUpdate(folder, name), folder.PathOf(name));
+        file->SetUpdate();
+        return file;
+    }
 
 private:
     class File final : public OpenFile {
@@ -96,11 +108,63 @@ private:
               container_(container),
               real_(std::move(real)),
               path_(std::move(path)) {}
-        std::uint64_t Size() override { return real_->Size(); }
+        ~File() override {
+            if (update_)
+                layer_.sessions[session_].closedAfterFlush = layer_.sessions[session_].flushed;
+        }
+        void SetUpdate() { update_ = true; }
+        std::uint64_t Size() override {
+            ++sizes_;
+            if (update_ && containerFailed_ && !streaming_) {
+                // The stream asks for the size before its first piece.
+                streaming_ = true;
+                container_ = false;
+                layer_.sessions.emplace_back();
+                session_ = layer_.sessions.size() - 1;
+                if (layer_.beforeStream)
+                    layer_.beforeStream(path_);
+            } else if (update_ && !decided_ && layer_.reads == 0 && sizes_ == 2 &&
+                       layer_.beforeStream) {
+                // Above the budget: the sequence asked once, the stream asks now.
+                layer_.beforeStream(path_);
+            }
+            return real_->Size();
+        }
         std::size_t Read(std::uint64_t at, std::uint8_t* data, std::size_t count) override {
+            if (update_)
+                ++layer_.reads;
             return real_->Read(at, data, count);
         }
         void Write(std::uint64_t at, const std::uint8_t* data, std::size_t count) override {
+            if (update_ && !decided_) {
+                // The container reads the content first; the stream never reads.
+                decided_ = true;
+                container_ = layer_.reads > 0 && !streaming_;
+                streaming_ = !container_;
+            }
+            try {
+                WriteChecked(at, data, count);
+            } catch (const RuntimeError&) {
+                containerFailed_ = containerFailed_ || (update_ && container_);
+                throw;
+            }
+        }
+        void Flush() override {
+            if (!container_ && layer_.streamFlushFails)
+                throw RuntimeError(ErrorNumber::PathFileAccess,
+                                   DescribeFileError("Device I/O error", path_));
+            real_->Flush();
+            layer_.sessions[session_].flushed = true;
+        }
+        void Truncate(std::uint64_t length) override { real_->Truncate(length); }
+        void Close() override {
+            real_->Close();
+            layer_.sessions[session_].closedAfterFlush = layer_.sessions[session_].flushed;
+        }
+        NativeFile Native() override { return real_->Native(); }
+
+    private:
+        void WriteChecked(std::uint64_t at, const std::uint8_t* data, std::size_t count) {
             Session& s = layer_.sessions[session_];
             if (container_ && layer_.containerRoom) {
                 const std::uint64_t room =
@@ -118,20 +182,6 @@ private:
                                    DescribeFileError("Device I/O error", path_));
             Record(at, data, count);
         }
-        void Flush() override {
-            if (!container_ && layer_.streamFlushFails)
-                throw RuntimeError(ErrorNumber::PathFileAccess,
-                                   DescribeFileError("Device I/O error", path_));
-            real_->Flush();
-            layer_.sessions[session_].flushed = true;
-        }
-        void Truncate(std::uint64_t length) override { real_->Truncate(length); }
-        void Close() override {
-            real_->Close();
-            layer_.sessions[session_].closedAfterFlush = layer_.sessions[session_].flushed;
-        }
-
-    private:
         void Record(std::uint64_t at, const std::uint8_t* data, std::size_t count) {
             if (count == 0)
                 return;
@@ -145,6 +195,11 @@ private:
         bool container_;
         std::unique_ptr<OpenFile> real_;
         fs::path path_;
+        bool update_ = false;
+        bool decided_ = false;  // whether the first write was the container's is known
+        bool streaming_ = false;
+        bool containerFailed_ = false;
+        int sizes_ = 0;
     };
     std::shared_ptr<FileLayer> real_ = RealFileLayer();
 };

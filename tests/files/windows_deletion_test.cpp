@@ -85,13 +85,12 @@ TEST(WindowsDeletion, AFileThatAlreadyHasTheScrambledNameIsNeverReplaced) {
 
     const FileOutcome outcome = DeleteListedFile(engine, listed);
 
-    EXPECT_FALSE(outcome.renamed);
-    EXPECT_FALSE(outcome.deleted);
-    ASSERT_FALSE(outcome.errors.empty());
-    EXPECT_EQ(outcome.errors.front().step, Step::Rename);
-    EXPECT_EQ(outcome.errors.front().description, "File already exists: " + scrambled.string());
-    EXPECT_EQ(ReadWhole(listed), kContent);
+    // The listed file takes a fresh name of the same length and goes; the other stays.
+    EXPECT_TRUE(outcome.Destroyed()) << outcome.message;
+    EXPECT_NE(outcome.scrambled, scrambled);
+    EXPECT_EQ(outcome.scrambled.filename().native().size(), scrambled.filename().native().size());
     EXPECT_EQ(ReadWhole(scrambled), "someone else's file");
+    EXPECT_EQ(test::NamesIn(tmp.path()), std::vector<std::wstring>{scrambled.filename().wstring()});
 }
 
 // A file another program holds without letting it be renamed stays whole under its name.

@@ -62,6 +62,10 @@ public:
     std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
         return std::make_unique<File>(written, real_->OpenWrite(path));
     }
+    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
+                                         const fs::path& name) override {
+        return std::make_unique<File>(written, real_->OpenUpdate(folder, name));
+    }
 
 private:
     struct File final : OpenFile {
@@ -78,6 +82,7 @@ private:
         void Flush() override { real_->Flush(); }
         void Truncate(std::uint64_t length) override { real_->Truncate(length); }
         void Close() override { real_->Close(); }
+        NativeFile Native() override { return real_->Native(); }
         std::string& sink_;
         std::unique_ptr<OpenFile> real_;
     };
@@ -275,6 +280,31 @@ TEST_F(DeletionRunTest, ThreeFilesOfEveryKindAreDestroyed) {
     EXPECT_EQ(done.icon, UiServices::Icon::None);
 }
 
+TEST_F(DeletionRunTest, NamesThatAreNoUtf8AreDestroyedAndTheirLookAlikesKept) {
+    // "b\xFF.txt" decoded lossily reads as "b\uFFFD.txt", a valid name of its own.
+    const fs::path a = file("a\xFF.txt", Text(500));
+    const fs::path b = file("b\xFF.txt", Text(600));
+    const fs::path twin = file("b\xEF\xBF\xBD.txt", "the look-alike, not listed");
+    const fs::path c = file("c.txt", Text(700));
+    list({a, b, c});
+    runConfirmed();
+
+    EXPECT_EQ(namesLeft(), std::vector<std::string>{twin.filename().string()});
+    EXPECT_EQ(test::ReadAll(twin), "the look-alike, not listed");
+    EXPECT_EQ(lastBox().text, QStringLiteral("Done."));
+}
+
+TEST_F(DeletionRunTest, EveryNameOfAFileListedIsOneFileDestroyed) {
+    const fs::path a = file("a.txt", Text(800));
+    const fs::path b = folder.path() / "b.txt";
+    fs::create_hard_link(a, b);
+    list({a, b});
+    runConfirmed();
+
+    EXPECT_TRUE(namesLeft().empty());
+    EXPECT_EQ(lastBox().text, QStringLiteral("Done."));
+}
+
 TEST_F(DeletionRunTest, ContainerIsNeverWrittenInPlain) {
     const fs::path doc = file("doc.txt", Text(20000));
     Engine maker;
@@ -308,32 +338,33 @@ TEST_F(DeletionRunTest, FailuresAreReportedAndTheRunGoesOn) {
     runConfirmed();
 
     const QStringList got = reports();
-    ASSERT_EQ(got.size(), 8) << got.join(QStringLiteral("\n")).toStdString();
+    // The taken name is no failure: the listed file takes a fresh name and goes.
+    ASSERT_EQ(got.size(), 6) << got.join(QStringLiteral("\n")).toStdString();
     const char* const expected[][2] = {
         {"126", "File not found"},         {"130", "File not found"},  // a, listed twice
-        {"126", "File already exists"},    {"130", "File not found"},  // the name is taken
         {"126", "Path/File access error"}, {"130", "File not found"},  // a folder
         {"126", "File not found"},         {"130", "File not found"},  // vanished
     };
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(got[i].startsWith(QString::fromLatin1(expected[i][0]) + QStringLiteral(": ") +
                                       QString::fromLatin1(expected[i][1])))
             << got[i].toStdString();
     }
     EXPECT_EQ(progress.back(), 0);
     EXPECT_EQ(form->fileList().count(), 0);
-    EXPECT_EQ(test::ReadAll(taken), "listed");
+    EXPECT_FALSE(fs::exists(taken));
     EXPECT_EQ(test::ReadAll(bystander), "bystander");
     EXPECT_EQ(test::ReadAll(dir / "inner.txt"), "inner");
-    EXPECT_EQ(namesLeft(), (std::vector<std::string>{Scrambled("b.txt"), "b.txt", "sub"}));
+    EXPECT_EQ(namesLeft(), (std::vector<std::string>{Scrambled("b.txt"), "sub"}));
 
     // "Done." and then what was not destroyed, by name; the path listed twice was
-    // destroyed by its first pass and is not among them.
+    // destroyed by its first pass and is not among them, nor the file that took a
+    // fresh name.
     const QString done = lastBox().text;
-    EXPECT_TRUE(done.startsWith(QStringLiteral("Done.\n\n3 files could not be deleted:")))
+    EXPECT_TRUE(done.startsWith(QStringLiteral("Done.\n\n2 files could not be deleted:")))
         << done.toStdString();
     EXPECT_FALSE(done.contains(PathToQString(a)));
-    EXPECT_TRUE(done.contains(PathToQString(taken)));
+    EXPECT_FALSE(done.contains(PathToQString(taken)));
     EXPECT_TRUE(done.contains(PathToQString(vanished)));
     EXPECT_FALSE(done.contains(PathToQString(longName)));
 }

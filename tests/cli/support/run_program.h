@@ -27,15 +27,19 @@ struct Result {
     std::string out, err;
 };
 
-// Runs a program with stdin from `input`, stdout and stderr kept in `scratch`.
+// Runs a program with stdin from `input`, stdout and stderr kept in `scratch`, in
+// `workingFolder` when one is given.
 inline Result RunProgram(std::vector<std::string> args, const std::filesystem::path& scratch,
-                         const std::string& input = "/dev/null") {
+                         const std::string& input = "/dev/null",
+                         const std::filesystem::path& workingFolder = {}) {
     const std::string out = (scratch / "stdout").string(), err = (scratch / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());

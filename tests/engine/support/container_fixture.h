@@ -104,6 +104,12 @@ public:
         return std::make_unique<File>(*this, real_->OpenWrite(path), path);
     }
 
+    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
+                                         const fs::path& name) override {
+        events.emplace_back(FileEvent::OpenWrite, folder.PathOf(name));
+        return std::make_unique<File>(*this, real_->OpenUpdate(folder, name), folder.PathOf(name));
+    }
+
     std::size_t Count(FileEvent::Kind kind) const {
         std::size_t count = 0;
         for (const auto& event : events)

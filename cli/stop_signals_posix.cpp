@@ -1,0 +1,126 @@
+// POSIX signals: SIGINT, SIGTERM and SIGHUP, caught with sigaction.
+#ifndef _WIN32
+
+#include "cli/stop_signals.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+namespace crds::cli {
+
+namespace {
+
+constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t received = 0;
+volatile std::sig_atomic_t finishFile = 1;
+
+// Two sets of texts: the handler reads the one published, the other is rewritten.
+struct Texts {
+    std::string first;   // "finishing NAME..."
+    std::string second;  // "still finishing NAME...; a third signal ends at once"
+    std::string ended;   // what is left where, when the program ends in the middle
+};
+std::array<Texts, 2> texts;
+std::atomic<const Texts*> published{nullptr};
+
+void Say(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+extern "C" void OnStopSignal(int signal) {
+    const int count = received + 1;
+    received = count;
+    if (finishFile == 0) {
+        // A crypt: the engine cancels at its next checkpoint; a second signal ends the
+        // program the usual way (held back while the result is being written).
+        if (count >= 2) {
+            ::signal(signal, SIG_DFL);
+            ::raise(signal);
+        }
+        return;
+    }
+    const Texts* now = published.load();
+    if (count == 1) {
+        if (now != nullptr)
+            Say(now->first);
+        return;
+    }
+    if (count == 2) {
+        if (now != nullptr)
+            Say(now->second);
+        return;
+    }
+    if (now != nullptr)
+        Say(now->ended);
+    ::_exit(128 + signal);
+}
+
+}  // namespace
+
+struct StopSignals::Saved {
+    std::array<struct sigaction, kSignals.size()> actions{};
+};
+
+StopSignals::StopSignals(Mode mode) : saved_(new Saved) {
+    received = 0;
+    finishFile = mode == Mode::FinishFile ? 1 : 0;
+    published.store(nullptr);
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kSignals)
+        sigaddset(&action.sa_mask, signal);  // one handler at a time
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        ::sigaction(kSignals[i], &action, &saved_->actions[i]);
+}
+
+StopSignals::~StopSignals() {
+    Hold(false);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        ::sigaction(kSignals[i], &saved_->actions[i], nullptr);
+    published.store(nullptr);
+    delete saved_;
+}
+
+int StopSignals::Count() {
+    return received;
+}
+
+void StopSignals::SetFile(const std::string& name, const std::string& state) {
+    if (name.empty()) {
+        published.store(nullptr);
+        return;
+    }
+    Texts& next = published.load() == &texts[0] ? texts[1] : texts[0];
+    next.first = "\ncrds-cli: finishing " + name + "\xE2\x80\xA6\n";
+    next.second = "crds-cli: still finishing " + name +
+                  "\xE2\x80\xA6; a third signal ends crds-cli at once\n";
+    next.ended = "crds-cli: ended at once; " + name + " " + state + "\n";
+    published.store(&next);
+}
+
+void StopSignals::Hold(bool hold) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kSignals)
+        sigaddset(&set, signal);
+    ::pthread_sigmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+}  // namespace crds::cli
+
+#endif  // _WIN32

@@ -1,0 +1,104 @@
+// Windows console events: Ctrl-C, Ctrl-Break and a closed console window, caught with
+// SetConsoleCtrlHandler. The handler runs on a thread of its own, so holding the events
+// back is waiting there until the file is whole again.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+
+#include "cli/stop_signals.h"
+
+namespace crds::cli {
+
+namespace {
+
+std::atomic<int> received{0};
+std::atomic<bool> finishFile{true};
+std::atomic<bool> held{false};
+
+struct Texts {
+    std::string first;
+    std::string second;
+    std::string ended;
+};
+std::array<Texts, 2> texts;
+std::atomic<const Texts*> published{nullptr};
+
+void Say(const std::string& text) {
+    DWORD written = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+                &written, nullptr);
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return FALSE;
+    while (held.load())
+        ::Sleep(10);
+    const int count = ++received;
+    if (!finishFile.load()) {
+        if (count >= 2)
+            ::ExitProcess(128 + 2);
+        return TRUE;
+    }
+    const Texts* now = published.load();
+    if (count <= 2) {
+        if (now != nullptr)
+            Say(count == 1 ? now->first : now->second);
+        return TRUE;
+    }
+    if (now != nullptr)
+        Say(now->ended);
+    ::ExitProcess(128 + 2);
+}
+
+}  // namespace
+
+struct StopSignals::Saved {};
+
+StopSignals::StopSignals(Mode mode) : saved_(new Saved) {
+    received = 0;
+    finishFile = mode == Mode::FinishFile;
+    published.store(nullptr);
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+StopSignals::~StopSignals() {
+    Hold(false);
+    ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    published.store(nullptr);
+    delete saved_;
+}
+
+int StopSignals::Count() {
+    return received.load();
+}
+
+void StopSignals::SetFile(const std::string& name, const std::string& state) {
+    if (name.empty()) {
+        published.store(nullptr);
+        return;
+    }
+    Texts& next = published.load() == &texts[0] ? texts[1] : texts[0];
+    next.first = "\ncrds-cli: finishing " + name + "\xE2\x80\xA6\n";
+    next.second = "crds-cli: still finishing " + name +
+                  "\xE2\x80\xA6; a third signal ends crds-cli at once\n";
+    next.ended = "crds-cli: ended at once; " + name + " " + state + "\n";
+    published.store(&next);
+}
+
+void StopSignals::Hold(bool hold) {
+    held.store(hold);
+}
+
+}  // namespace crds::cli
+
+#endif  // _WIN32

@@ -1,0 +1,106 @@
+// On Windows the held folder handle keeps the folder in place (it does not share
+// delete), so a name inside it is reached through the folder's path.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "engine/long_path.h"
+#include "files/platform/file_services.h"
+#include "files/platform/folder_entries.h"
+
+namespace crds::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<EntryState> StateOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info))
+        return std::nullopt;
+    EntryState state;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        state.kind = EntryKindAt::Symlink;
+    else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        state.kind = EntryKindAt::Folder;
+    else
+        state.kind = EntryKindAt::File;
+    state.identity = {info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    state.links = info.nNumberOfLinks;
+    return state;
+}
+
+}  // namespace
+
+std::optional<EntryState> LookAt(const FolderHandle& folder, const fs::path& name) noexcept {
+    if (name.empty())
+        return std::nullopt;
+    return LookAtPath(folder.PathOf(name));
+}
+
+std::optional<EntryState> LookAtPath(const fs::path& path) noexcept {
+    if (path.empty())
+        return std::nullopt;
+    const HANDLE handle = ::CreateFileW(
+        LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    auto state = StateOfHandle(handle);
+    ::CloseHandle(handle);
+    return state;
+}
+
+std::optional<EntryState> LookAtOpen(NativeFile file) noexcept {
+    if (file == nullptr || file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    return StateOfHandle(file);
+}
+
+void RenameInFolder(const FolderHandle& folder, const fs::path& from, const fs::path& to) {
+    RenameNoReplace(folder.PathOf(from), folder.PathOf(to));
+}
+
+void AddOwnerReadWrite(const FolderHandle& folder, const fs::path& name) noexcept {
+    // Windows has no owner bits: archive alone clears what stops the rewrite and the
+    // delete.
+    try {
+        SetAttributes(folder.PathOf(name), kArchive);
+    } catch (...) {
+    }
+}
+
+void SetArchiveAt(const FolderHandle& folder, const fs::path& name) {
+    SetAttributes(folder.PathOf(name), kArchive);
+}
+
+void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile open) noexcept {
+    if (open != nullptr && open != INVALID_HANDLE_VALUE) {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        if (::SetFileInformationByHandle(open, FileDispositionInfo, &disposition,
+                                         sizeof(disposition))) {
+            return;
+        }
+    }
+    KillFile(folder.PathOf(name));
+}
+
+std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {
+    return ListDirectoryTypes(folder.path());
+}
+
+void SyncFolder(const FolderHandle& folder) noexcept {
+    SyncFolder(folder.path());
+}
+
+}  // namespace crds::platform
+
+#endif  // _WIN32

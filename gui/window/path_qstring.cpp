@@ -1,0 +1,130 @@
+#include "gui/window/path_qstring.h"
+
+#include <string>
+
+namespace crds {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+
+QString PathToQString(const fs::path& path) {
+    return QString::fromStdWString(path.native());
+}
+
+fs::path QStringToPath(const QString& text) {
+    return fs::path(text.toStdWString());
+}
+
+#else
+
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00;  // + byte 0x80..0xFF
+
+// The length of the valid UTF-8 sequence at `at`, 0 when there is none.
+std::size_t ValidSequence(const std::string& bytes, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t length;
+    char32_t code;
+    char32_t least;
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, code = lead & 0x1Fu, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, code = lead & 0x0Fu, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, code = lead & 0x07u, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(bytes[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3Fu);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+}  // namespace
+
+QString PathToQString(const fs::path& path) {
+    const std::string& bytes = path.native();
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    std::size_t runStart = 0;
+    const auto flush = [&](std::size_t end) {
+        if (end > runStart) {
+            text +=
+                QString::fromUtf8(bytes.data() + runStart, static_cast<qsizetype>(end - runStart));
+        }
+    };
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = ValidSequence(bytes, at);
+        if (length != 0) {
+            at += length;
+            continue;
+        }
+        flush(at);
+        text += QChar(static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[at])));
+        runStart = ++at;
+    }
+    flush(bytes.size());
+    return text;
+}
+
+fs::path QStringToPath(const QString& text) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    qsizetype runStart = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > runStart)
+            bytes += text.mid(runStart, end - runStart).toStdString();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        const bool escaped = unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF &&
+                             (i == 0 || !text[i - 1].isHighSurrogate());
+        if (!escaped)
+            continue;
+        flush(i);
+        bytes += static_cast<char>(unit - kEscapeBase);
+        runStart = i + 1;
+    }
+    flush(text.size());
+    return fs::path(std::move(bytes));
+}
+
+#endif
+
+QString DisplayedPath(const QString& item) {
+    QString shown;
+    shown.reserve(item.size());
+    for (qsizetype i = 0; i < item.size(); ++i) {
+        const char16_t unit = item[i].unicode();
+        const bool escapedByte =
+            unit >= 0xDC80 && unit <= 0xDCFF && (i == 0 || !item[i - 1].isHighSurrogate());
+        if (unit == u'\n') {
+            shown += QStringLiteral("\\n");
+        } else if (unit == u'\t') {
+            shown += QStringLiteral("\\t");
+        } else if (unit == u'\r') {
+            shown += QStringLiteral("\\r");
+        } else if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || escapedByte) {
+            const unsigned byte = escapedByte ? unit - 0xDC00u : unit;
+            shown += QStringLiteral("\\x") +
+                     QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        } else {
+            shown += item[i];
+        }
+    }
+    return shown;
+}
+
+}  // namespace crds

@@ -1,0 +1,201 @@
+// Signals during a run, as a closed terminal, `timeout` or an impatient user sends
+// them: `delete` finishes the file at hand and counts what was left; a third signal
+// ends it at once and names what it leaves behind; `crypt` in place never leaves a
+// half-written file.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/temp_folder.h"
+#include "engine/codepage.h"
+#include "engine/container_format.h"
+#include "files/deletion/scrambled_name.h"
+
+namespace crds {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadAll;
+using test::TempFolder;
+
+std::string CliPath() {
+    const char* dir = std::getenv("CRDS_BIN_DIR");
+    return (fs::path(dir != nullptr ? dir : "bin") / "crds-cli").string();
+}
+
+struct Ended {
+    int code = -1;   // exit code, or -1
+    int signal = 0;  // the signal that ended it, or 0
+    std::string out, err;
+};
+
+// Starts crds-cli with the arguments, waits until `ready` holds (or 20 s), sends the
+// signals 20 ms apart, and waits for the end.
+Ended RunAndSignal(const std::vector<std::string>& arguments, const fs::path& scratch,
+                   const std::function<bool()>& ready, const std::vector<int>& signals) {
+    const std::string out = (scratch / "stdout").string(), err = (scratch / "stderr").string();
+    std::vector<std::string> args{CliPath()};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Ended ended;
+    if (pid < 0)
+        return ended;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    bool done = false;
+    while (!ready() && std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            done = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!done) {
+        for (const int signal : signals) {
+            ::kill(pid, signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::waitpid(pid, &status, 0);
+    }
+    ended.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ended.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    ended.out = ReadAll(out);
+    ended.err = ReadAll(err);
+    return ended;
+}
+
+// Large enough that its sequence runs well past the signals.
+std::string BigContent() {
+    std::string text;
+    text.reserve(32u << 20);
+    for (std::size_t i = 0; text.size() < (32u << 20); ++i)
+        text += "BIG-CONTENT-" + std::to_string(i * 7919 % 100003) + ";";
+    return text;
+}
+
+struct Tree {
+    TempFolder folder;
+    fs::path big, scrambled;
+    std::vector<fs::path> small;
+    Tree() {
+        big = folder.file("big.txt", BigContent());
+        scrambled = folder.path() / Utf16ToUtf8(ScrambledName(u"big.txt"));
+        for (const char* name : {"s1.txt", "s2.txt", "s3.txt"})
+            small.push_back(folder.file(name, std::string("small ") + name));
+    }
+    std::vector<std::string> Arguments() const {
+        std::vector<std::string> args{"delete", "--yes", big.string()};
+        for (const auto& path : small)
+            args.push_back(path.string());
+        return args;
+    }
+    // The run has renamed the big file: its sequence has begun.
+    std::function<bool()> Started() const {
+        return [this] { return !fs::exists(big); };
+    }
+};
+
+TEST(StopSignals, DeleteFinishesTheFileAtHandAndCountsTheRest) {
+    struct Case {
+        const char* label;
+        std::vector<int> signals;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Ctrl-C", {SIGINT}, "finishing "},
+        {"kill", {SIGTERM}, "finishing "},
+        {"terminal closed", {SIGHUP}, "finishing "},
+        {"two signals", {SIGINT, SIGTERM}, "a third signal ends crds-cli at once"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Tree tree;
+        const TempFolder scratch;
+        const Ended ended =
+            RunAndSignal(tree.Arguments(), scratch.path(), tree.Started(), c.signals);
+        EXPECT_EQ(ended.code, 1) << ended.err;
+        EXPECT_EQ(ended.out,
+                  "1 of 4 files overwritten and deleted, 3 not started (interrupted).\n");
+        EXPECT_NE(ended.err.find("finishing " + tree.big.string()), std::string::npos) << ended.err;
+        EXPECT_NE(ended.err.find(c.said), std::string::npos) << ended.err;
+        // The file at hand went its whole way; the others were not touched.
+        EXPECT_FALSE(fs::exists(tree.scrambled));
+        for (const auto& path : tree.small)
+            EXPECT_EQ(ReadAll(path), "small " + path.filename().string());
+    }
+}
+
+TEST(StopSignals, AThirdSignalEndsAtOnceAndNamesWhatIsLeft) {
+    const Tree tree;
+    const TempFolder scratch;
+    const Ended ended =
+        RunAndSignal(tree.Arguments(), scratch.path(), tree.Started(), {SIGTERM, SIGTERM, SIGTERM});
+    EXPECT_EQ(ended.code, 128 + SIGTERM);
+    EXPECT_NE(
+        ended.err.find(tree.big.string() + " is left under the name " + tree.scrambled.string()),
+        std::string::npos)
+        << ended.err;
+    EXPECT_TRUE(fs::exists(tree.scrambled));
+}
+
+TEST(StopSignals, CryptInPlaceIsNeverLeftHalfWritten) {
+    struct Case {
+        const char* label;
+        std::vector<int> signals;
+    };
+    // Sent as soon as the container starts to cover the file.
+    const Case cases[] = {
+        {"kill during the write", {SIGTERM}},
+        {"terminal closed during the write", {SIGHUP}},
+        {"two Ctrl-C during the write", {SIGINT, SIGINT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder folder, scratch;
+        const std::string content = BigContent();
+        const fs::path file = folder.file("doc.txt", content);
+        const auto writing = [&] {
+            std::ifstream in(file, std::ios::binary);
+            std::string head(kBannerSize, '\0');
+            in.read(head.data(), static_cast<std::streamsize>(head.size()));
+            return head == kBannerText;
+        };
+        RunAndSignal({"crypt", file.string()}, scratch.path(), writing, c.signals);
+        // Whatever ended it, the file is the whole container: it gives the content back.
+        ASSERT_TRUE(writing());
+        const TempFolder back;
+        const Ended restored =
+            RunAndSignal({"crypt", file.string()}, back.path(), [] { return false; }, {});
+        EXPECT_EQ(restored.code, 0) << restored.err;
+        EXPECT_TRUE(ReadAll(file) == content);
+    }
+}
+
+}  // namespace
+}  // namespace crds
