@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,7 +43,7 @@ struct Ended {
 };
 
 // Starts crds-cli with the arguments, waits until `ready` holds (or 20 s), sends the
-// signals 20 ms apart, and waits for the end.
+// signals one after another, and waits for the end.
 Ended RunAndSignal(const std::vector<std::string>& arguments, const fs::path& scratch,
                    const std::function<bool()>& ready, const std::vector<int>& signals) {
     const std::string out = (scratch / "stdout").string(), err = (scratch / "stderr").string();
@@ -78,10 +79,23 @@ Ended RunAndSignal(const std::vector<std::string>& arguments, const fs::path& sc
     }
     if (!done) {
         for (const int signal : signals) {
+            // The next signal only once crds-cli has said it took this one (or after a
+            // second, for a command that says nothing): two signals of one kind that
+            // arrive while the first is still pending merge into one.
+            std::error_code error;
+            const auto said = fs::file_size(err, error);
             ::kill(pid, signal);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (!done && fs::file_size(err, error) == said &&
+                   std::chrono::steady_clock::now() < until) {
+                done = ::waitpid(pid, &status, WNOHANG) == pid;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (done)
+                break;
         }
-        ::waitpid(pid, &status, 0);
+        if (!done)
+            ::waitpid(pid, &status, 0);
     }
     ended.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ended.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
