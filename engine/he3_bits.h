@@ -54,6 +54,9 @@ public:
         }
     }
 
+    // The byte that takes the next bit; every byte before it is complete.
+    std::uint8_t* Position() const { return out_; }
+
     // Writes the pending partial byte (its unused high bits zero) and returns the end.
     std::uint8_t* Finish() {
         if (count_ > 0)

@@ -1,0 +1,230 @@
+// The HE3 encoder's pieces.
+//
+// 1. Count the byte values.
+// 2. Build the code tree: leaves in ascending order of byte value, then k - 1 rounds
+//    that each join the two lightest parentless nodes into a new node. The scan runs
+//    in index order with strict comparisons, so among equal weights the node met first
+//    stays selected; the pick held as "first" becomes the zero-child. These tie-breaks
+//    fix every code, and with them the block's bytes, so they must not change.
+// 3. Each value's code is its path from the root, zero-child before one-child.
+// 4. No coded data (one value repeated) or data longer than the input: the stored
+//    form. Otherwise the coded form: header with the check byte, the table of code
+//    lengths, the code bits, then the codes of the input bytes, each section packed
+//    LSB-first from a fresh byte.
+//
+// Speed: counting spreads over four tables so that runs of one value do not stall on
+// a single counter, and gathers the check byte on the way (a second pass over the
+// input would cost a memory read); packing goes through a 64-bit accumulator, with as
+// many codes per 8-byte store as the longest code allows.
+
+#include "engine/he3_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "engine/he3_format.h"
+
+namespace crds {
+
+namespace {
+
+using Counts = std::array<std::int32_t, 256>;
+
+// Builds the tree into `nodes` and returns the root's index.
+int BuildCodeTree(const Counts& counts, CodeTree& nodes) {
+    int m = 0;
+    for (int v = 0; v < 256; ++v) {
+        if (counts[static_cast<std::size_t>(v)] > 0) {
+            CodeTreeNode& leaf = nodes[static_cast<std::size_t>(m++)];
+            leaf = CodeTreeNode{};
+            leaf.weight = counts[static_cast<std::size_t>(v)];
+            leaf.value = static_cast<std::int16_t>(v);
+        }
+    }
+    const int k = m;
+    for (int round = 0; round < k - 1; ++round) {
+        int first = -1;
+        int second = -1;
+        for (int i = 0; i < m; ++i) {
+            const CodeTreeNode& node = nodes[static_cast<std::size_t>(i)];
+            if (node.parent >= 0)
+                continue;
+            if (first < 0) {
+                first = i;
+            } else if (second < 0) {
+                second = i;
+            } else {
+                const std::int32_t wFirst = nodes[static_cast<std::size_t>(first)].weight;
+                const std::int32_t wSecond = nodes[static_cast<std::size_t>(second)].weight;
+                if (node.weight < wFirst) {
+                    if (node.weight < wSecond) {
+                        if (wFirst >= wSecond) {
+                            first = i;
+                        } else {
+                            second = i;
+                        }
+                    } else {
+                        first = i;
+                    }
+                } else if (node.weight < wSecond) {
+                    second = i;
+                }
+            }
+        }
+        CodeTreeNode& joined = nodes[static_cast<std::size_t>(m)];
+        joined = CodeTreeNode{};
+        joined.weight = nodes[static_cast<std::size_t>(first)].weight +
+                        nodes[static_cast<std::size_t>(second)].weight;
+        joined.zeroChild = static_cast<std::int16_t>(first);
+        joined.oneChild = static_cast<std::int16_t>(second);
+        nodes[static_cast<std::size_t>(first)].parent = static_cast<std::int16_t>(m);
+        nodes[static_cast<std::size_t>(second)].parent = static_cast<std::int16_t>(m);
+        ++m;
+    }
+    return m - 1;
+}
+
+// Packs `size` bytes' codes, kPerStore codes between two 8-byte stores: the caller picks
+// kPerStore so that 7 pending bits plus kPerStore longest codes fit in 63 bits.
+template <std::size_t kPerStore>
+void PackRange(const std::uint8_t* p, std::size_t size, const std::array<std::uint64_t, 256>& flat,
+               he3::BitWriter& writer) {
+    he3::BitWriter w = writer;  // a local copy stays in registers
+    const auto add = [&](std::uint8_t v) {
+        const std::uint64_t entry = flat[v];
+        w.Add(entry >> 8, static_cast<unsigned>(entry & 0xFF));
+    };
+    std::size_t i = 0;
+    for (; i + kPerStore <= size; i += kPerStore) {
+        [&]<std::size_t... J>(std::index_sequence<J...>) {
+            (add(p[i + J]), ...);
+        }
+        (std::make_index_sequence<kPerStore>{});
+        w.Flush();
+    }
+    for (; i < size; ++i) {
+        add(p[i]);
+        w.Flush();
+    }
+    writer = w;
+}
+
+}  // namespace
+
+void He3Encoder::Count(const std::uint8_t* p, std::size_t size) {
+    std::size_t i = 0;
+    std::uint64_t x = xorWords_;
+    for (; i + 8 <= size; i += 8) {
+        const std::uint64_t w = he3::LoadLE64(p + i);
+        x ^= w;
+        ++tables_[0][w & 0xFF];
+        ++tables_[1][(w >> 8) & 0xFF];
+        ++tables_[2][(w >> 16) & 0xFF];
+        ++tables_[3][(w >> 24) & 0xFF];
+        ++tables_[0][(w >> 32) & 0xFF];
+        ++tables_[1][(w >> 40) & 0xFF];
+        ++tables_[2][(w >> 48) & 0xFF];
+        ++tables_[3][w >> 56];
+    }
+    xorWords_ = x;
+    for (; i < size; ++i) {
+        xorTail_ ^= p[i];
+        ++tables_[0][p[i]];
+    }
+}
+
+void He3Encoder::Plan(std::int32_t n) {
+    n_ = n;
+    Counts counts{};
+    for (std::size_t v = 0; v < 256; ++v) {
+        // At most n in total, and n fits.
+        counts[v] = static_cast<std::int32_t>(tables_[0][v] + tables_[1][v] + tables_[2][v] +
+                                              tables_[3][v]);
+    }
+    check_ = xorTail_;
+    for (int shift = 0; shift < 64; shift += 8)
+        check_ ^= static_cast<std::uint8_t>(xorWords_ >> shift);
+
+    CodeTree nodes{};
+    const int root = BuildCodeTree(counts, nodes);
+    codes_ = SymbolCodes{};
+    AssignCodes(nodes, root, SymbolCode{}, codes_);
+
+    valueCount_ = 0;
+    maxLength_ = 0;
+    std::int64_t codeBits = 0;  // T
+    std::int64_t dataBits = 0;  // D
+    for (std::size_t v = 0; v < 256; ++v) {
+        if (counts[v] > 0 && valueCount_++ == 0)
+            onlyValue_ = static_cast<std::uint8_t>(v);
+        flat_[v] = codes_[v].bits[0] << 8 | codes_[v].length;
+        maxLength_ = std::max<int>(maxLength_, codes_[v].length);
+        codeBits += codes_[v].length;
+        dataBits += std::int64_t{counts[v]} * codes_[v].length;
+    }
+    const std::int64_t codedSize = (dataBits + 7) / 8;
+    stored_ = codedSize == 0 || codedSize > n;
+    if (stored_) {
+        blockSize_ = static_cast<std::size_t>(n) + he3::kIdSize;
+        dataOffset_ = he3::kIdSize;
+        return;
+    }
+    tableEnd_ = he3::kTableOffset + 2 * static_cast<std::size_t>(valueCount_);
+    dataOffset_ = tableEnd_ + static_cast<std::size_t>((codeBits + 7) / 8);
+    blockSize_ = dataOffset_ + static_cast<std::size_t>(codedSize);
+}
+
+void He3Encoder::WriteHead(std::uint8_t* out) const {
+    std::memcpy(out, he3::kCodedId, he3::kIdSize);
+    out[he3::kCheckByteOffset] = check_;
+    const auto un = static_cast<std::uint32_t>(n_);
+    for (std::size_t b = 0; b < 4; ++b)
+        out[he3::kLengthOffset + b] = static_cast<std::uint8_t>(un >> (8 * b));
+    out[he3::kValueCountOffset] = static_cast<std::uint8_t>(valueCount_);
+    out[he3::kValueCountOffset + 1] = static_cast<std::uint8_t>(valueCount_ >> 8);
+    std::size_t pos = he3::kTableOffset;
+    for (std::size_t v = 0; v < 256; ++v) {
+        if (codes_[v].length == 0)
+            continue;
+        out[pos++] = static_cast<std::uint8_t>(v);
+        out[pos++] = codes_[v].length;
+    }
+    he3::BitWriter codeWriter(out + tableEnd_);
+    for (std::size_t v = 0; v < 256; ++v) {
+        if (codes_[v].length != 0)
+            codeWriter.PutCode(codes_[v]);
+    }
+    codeWriter.Finish();
+}
+
+He3Encoder::Packer::Packer(const He3Encoder& encoder, std::uint8_t* block)
+    : encoder_(encoder), block_(block), writer_(block + encoder.dataOffset_) {}
+
+void He3Encoder::Packer::Pack(const std::uint8_t* p, std::size_t size) {
+    const auto& flat = encoder_.flat_;
+    // 7 pending bits + kPerStore codes <= 63 bits.
+    const int maxLength = encoder_.maxLength_;
+    if (maxLength <= 8) {
+        PackRange<7>(p, size, flat, writer_);
+    } else if (maxLength <= 11) {
+        PackRange<5>(p, size, flat, writer_);
+    } else if (maxLength <= 14) {
+        PackRange<4>(p, size, flat, writer_);
+    } else if (maxLength <= 18) {
+        PackRange<3>(p, size, flat, writer_);
+    } else if (maxLength <= 28) {
+        PackRange<2>(p, size, flat, writer_);
+    } else if (maxLength <= 56) {
+        PackRange<1>(p, size, flat, writer_);
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            writer_.PutCode(encoder_.codes_[p[i]]);
+    }
+}
+
+void He3Encoder::Packer::Finish() {
+    writer_.Finish();
+}
+
+}  // namespace crds
