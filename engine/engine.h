@@ -25,6 +25,7 @@
 #include "engine/container_format.h"
 #include "engine/engine_state.h"
 #include "engine/file_io.h"
+#include "engine/overlap_settings.h"
 #include "engine/random_source.h"
 
 namespace crds {
@@ -89,6 +90,9 @@ public:
     // Replaceable parts; the real file system and a clock-seeded source by default.
     void SetFileLayer(std::shared_ptr<FileLayer> files);
     void SetRandomSource(std::unique_ptr<RandomSource> random);
+    // When scrambling a file uses a second thread (overlap_settings.h).
+    void SetOverlap(const OverlapSettings& settings) { overlap_ = settings; }
+    const OverlapSettings& Overlap() const { return overlap_; }
     FileLayer& Files() { return *files_; }
     Cipher& cipher() { return cipher_; }
 
@@ -115,6 +119,10 @@ private:
     // Steps 3-14 of unscrambling; leaves the plain content in `data` on status 0.
     void Unscramble(std::vector<std::uint8_t>& data, std::u16string_view keyA,
                     std::u16string_view keyB);
+    // EncryptFile with its stages on two threads (container_encode_overlapped.cpp).
+    std::filesystem::path EncryptFileOverlapped(const std::filesystem::path& source,
+                                                const std::filesystem::path& destination,
+                                                std::u16string_view keyA, std::u16string_view keyB);
     // A checkpoint of a cipher pass; `last` is the pass's last index (no progress
     // when it is 0). True when the host asked to cancel.
     bool CipherCheckpoint(std::size_t index, std::size_t last, double scale, double offset);
@@ -122,6 +130,7 @@ private:
     Cipher cipher_;
     std::shared_ptr<FileLayer> files_;
     std::unique_ptr<RandomSource> random_;
+    OverlapSettings overlap_;
 };
 
 // Sets the application-wide busy pointer for as long as it lives.

@@ -22,6 +22,8 @@ namespace {
 // no burden beside the content itself.
 constexpr std::size_t kTailChunk = std::size_t{1} << 20;
 
+}  // namespace
+
 // Overwrites [from, to) with bytes from a generator seeded per call; the bytes only
 // have to differ from what was there, so a fast generator does.
 void OverwriteWithRandom(OpenFile& file, std::uint64_t from, std::uint64_t to) {
@@ -40,8 +42,6 @@ void OverwriteWithRandom(OpenFile& file, std::uint64_t from, std::uint64_t to) {
         offset += count;
     }
 }
-
-}  // namespace
 
 std::unique_ptr<OpenFile> FileLayer::OpenUpdate(const FolderHandle& folder, const fs::path& name) {
     throw RuntimeError(ErrorNumber::PathFileAccess,

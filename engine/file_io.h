@@ -50,6 +50,9 @@ public:
     virtual void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) = 0;
     // Makes everything written so far reach stable storage.
     virtual void Flush() = 0;
+    // Asks the system to start writing the range out now, without waiting for it, so
+    // that a later Flush finds little left to do. Only a hint: errors surface at Flush.
+    virtual void StartWriteback(std::uint64_t /*offset*/, std::uint64_t /*count*/) {}
     virtual void Truncate(std::uint64_t length) = 0;
     virtual void Close() = 0;
     // The system's own handle, for what only the platform layer does with an open file
@@ -97,6 +100,9 @@ void WriteInPlace(FileLayer& files, const std::filesystem::path& path,
                   std::span<const std::span<const std::uint8_t>> pieces);
 // The same through a file already open for writing, which stays open.
 void WriteInPlace(OpenFile& file, std::span<const std::span<const std::uint8_t>> pieces);
+
+// Overwrites [from, to) of the file with random bytes, the old tail's treatment above.
+void OverwriteWithRandom(OpenFile& file, std::uint64_t from, std::uint64_t to);
 
 // "What: path", the form of every description the layer raises.
 std::string DescribeFileError(const char* what, const std::filesystem::path& path);

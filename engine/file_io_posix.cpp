@@ -146,6 +146,16 @@ public:
             RaiseErrno(errno, path_);
     }
 
+    void StartWriteback(std::uint64_t offset, std::uint64_t count) override {
+#if defined(__linux__)
+        ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(count),
+                          SYNC_FILE_RANGE_WRITE);
+#else
+        (void)offset;
+        (void)count;
+#endif
+    }
+
     void Truncate(std::uint64_t length) override {
         int result;
         do {

@@ -1,0 +1,105 @@
+#pragma once
+// A file layer over the real one that counts its calls and fails the n-th call of a
+// kind on request. Safe to use from several threads at once: the engine reads and
+// writes on its second thread while the test looks on from the first.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/file_io.h"
+#include "engine/runtime_error.h"
+
+namespace crds::test {
+
+class FaultFileLayer final : public FileLayer {
+public:
+    enum Call { kOpenRead, kOpenWrite, kRead, kWrite, kFlush, kTruncate, kCallKinds };
+
+    // The n-th call of `call` (from 1) fails with "what: path"; with `andLater`, every
+    // later one too.
+    void FailAt(Call call, int n, std::string what, bool andLater = false) {
+        const std::lock_guard lock(mutex_);
+        faults_.push_back(Fault{call, n, std::move(what), andLater});
+    }
+
+    int Count(Call call) const { return counts_[call].load(); }
+
+    // Flushes do nothing: where only the bytes matter, a disk commit per file is time lost.
+    bool skipFlushes = false;
+
+    EntryInfo Inspect(const std::filesystem::path& path) noexcept override {
+        return real_->Inspect(path);
+    }
+    std::unique_ptr<OpenFile> OpenRead(const std::filesystem::path& path) override {
+        Enter(kOpenRead, path);
+        return std::make_unique<File>(*this, real_->OpenRead(path), path);
+    }
+    std::unique_ptr<OpenFile> OpenWrite(const std::filesystem::path& path) override {
+        Enter(kOpenWrite, path);
+        return std::make_unique<File>(*this, real_->OpenWrite(path), path);
+    }
+
+private:
+    struct Fault {
+        Call call;
+        int n;
+        std::string what;
+        bool andLater;
+    };
+
+    // Counts the call and raises the fault armed for it, if any.
+    void Enter(Call call, const std::filesystem::path& path) {
+        const int n = ++counts_[call];
+        const std::lock_guard lock(mutex_);
+        for (const auto& fault : faults_) {
+            if (fault.call == call && (n == fault.n || (fault.andLater && n > fault.n)))
+                throw RuntimeError(ErrorNumber::PathFileAccess,
+                                   DescribeFileError(fault.what.c_str(), path));
+        }
+    }
+
+    class File final : public OpenFile {
+    public:
+        File(FaultFileLayer& layer, std::unique_ptr<OpenFile> real, std::filesystem::path path)
+            : layer_(layer), real_(std::move(real)), path_(std::move(path)) {}
+        std::uint64_t Size() override { return real_->Size(); }
+        std::size_t Read(std::uint64_t offset, std::uint8_t* data, std::size_t count) override {
+            layer_.Enter(kRead, path_);
+            return real_->Read(offset, data, count);
+        }
+        void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) override {
+            layer_.Enter(kWrite, path_);
+            real_->Write(offset, data, count);
+        }
+        void Flush() override {
+            layer_.Enter(kFlush, path_);
+            if (!layer_.skipFlushes)
+                real_->Flush();
+        }
+        void StartWriteback(std::uint64_t offset, std::uint64_t count) override {
+            real_->StartWriteback(offset, count);
+        }
+        void Truncate(std::uint64_t length) override {
+            layer_.Enter(kTruncate, path_);
+            real_->Truncate(length);
+        }
+        void Close() override { real_->Close(); }
+
+    private:
+        FaultFileLayer& layer_;
+        std::unique_ptr<OpenFile> real_;
+        std::filesystem::path path_;
+    };
+
+    std::shared_ptr<FileLayer> real_ = RealFileLayer();
+    std::atomic<int> counts_[kCallKinds] = {};
+    mutable std::mutex mutex_;
+    std::vector<Fault> faults_;
+};
+
+}  // namespace crds::test
