@@ -1,0 +1,202 @@
+// crds-cli delete -j N: whatever the number of jobs, the same lines on stdout and
+// stderr in list order and the same exit code; Ctrl-C lets the files under way finish
+// and starts no new one.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/support/temp_folder.h"
+
+extern char** environ;
+
+namespace crds {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadAll;
+using test::TempFolder;
+
+std::string CliPath() {
+    const char* dir = std::getenv("CRDS_BIN_DIR");
+    return (fs::path(dir != nullptr ? dir : "bin") / "crds-cli").string();
+}
+
+// A started crds-cli, stdin from /dev/null, stdout and stderr kept in `scratch`.
+class Cli {
+public:
+    Cli(std::vector<std::string> args, const fs::path& scratch) : scratch_(scratch) {
+        const std::string out = (scratch / "stdout").string();
+        const std::string err = (scratch / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        args.insert(args.begin(), CliPath());
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    void Interrupt() const { ::kill(pid_, SIGINT); }
+
+    // Waits for the end; the exit code, -1 when it did not exit normally.
+    int Wait() {
+        int status = 0;
+        if (pid_ < 0 || ::waitpid(pid_, &status, 0) != pid_)
+            return -1;
+        out = ReadAll(scratch_ / "stdout");
+        err = ReadAll(scratch_ / "stderr");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string out, err;
+
+private:
+    fs::path scratch_;
+    pid_t pid_ = -1;
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A list that gives every line a report can have: destroyed, missing, empty, a folder
+// listed by name, a symbolic link, a file with a second hard link, big files.
+std::vector<std::string> MixedList(const TempFolder& tree) {
+    std::vector<std::string> list;
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        fs::path path;
+        switch (i % 6) {
+            case 1:
+                path = tree.path() / (name + ".missing");
+                break;
+            case 2:
+                path = tree.file(name + ".empty", "");
+                break;
+            case 3:
+                path = tree.path() / (name + ".link");
+                fs::create_symlink(tree.file(name + ".target", "kept"), path);
+                break;
+            case 4:
+                path = tree.file(name + ".linked", "shared");
+                fs::create_hard_link(path, tree.path() / (name + ".other"));
+                break;
+            case 5:
+                path = tree.file(name + ".big", std::string(std::size_t{2} << 20, 'b'));
+                break;
+            default:
+                path = tree.file(name + ".txt", "content " + name);
+                break;
+        }
+        list.push_back(path.string());
+    }
+    return list;
+}
+
+TEST(CliDeleteJobs, SameReportWhateverTheNumberOfJobs) {
+    std::string expectedOut, expectedErr;
+    int expectedCode = -1;
+    for (const char* jobs : {"1", "2", "5", "64"}) {
+        SCOPED_TRACE(jobs);
+        const TempFolder tree, scratch;
+        std::vector<std::string> args = {"delete", "--yes", "-j", jobs};
+        for (const auto& path : MixedList(tree))
+            args.push_back(path);
+        Cli cli(args, scratch.path());
+        const int code = cli.Wait();
+        const std::string out = Replace(cli.out, tree.path().string(), "DIR");
+        const std::string err = Replace(cli.err, tree.path().string(), "DIR");
+        if (expectedCode < 0) {
+            expectedCode = code;
+            expectedOut = out;
+            expectedErr = err;
+            ASSERT_EQ(code, 1);
+            EXPECT_EQ(out,
+                      "12 of 24 files overwritten and deleted, 8 deleted without being "
+                      "overwritten, 4 not deleted.\n");
+            // One line per file that was not destroyed, in list order.
+            std::size_t last = 0;
+            for (int i : {1, 3, 4, 7, 9, 10, 13, 15, 16, 19, 21, 22}) {
+                const std::size_t at = err.find("DIR/f" + std::to_string(i) + ".");
+                ASSERT_NE(at, std::string::npos) << i << "\n" << err;
+                EXPECT_GT(at, last) << i;
+                last = at;
+            }
+            continue;
+        }
+        EXPECT_EQ(code, expectedCode);
+        EXPECT_EQ(out, expectedOut);
+        EXPECT_EQ(err, expectedErr);
+    }
+}
+
+TEST(CliDeleteJobs, InterruptFinishesTheFilesUnderWayAndStartsNoOther) {
+    const TempFolder tree, scratch;
+    // Two big files first keep both jobs busy while the interrupt comes.
+    std::vector<fs::path> list;
+    std::set<std::string> names;
+    for (int i = 0; i < 32; ++i) {
+        const std::string name = "f" + std::to_string(100 + i);
+        const std::size_t size = i < 2 ? std::size_t{24} << 20 : 4096;
+        list.push_back(tree.file(name, std::string(size, static_cast<char>('a' + i % 26))));
+        names.insert(name);
+    }
+    std::vector<std::string> args = {"delete", "--yes", "-j", "2"};
+    for (const auto& path : list)
+        args.push_back(path.string());
+    Cli cli(args, scratch.path());
+    // Interrupt once a file has its scrambled name: the run is under way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool renamed = false;
+    while (!renamed && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : fs::directory_iterator(tree.path()))
+            renamed = renamed || names.count(entry.path().filename().string()) == 0;
+        if (!renamed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(renamed);
+    cli.Interrupt();
+    EXPECT_EQ(cli.Wait(), 1) << cli.err;
+
+    // The files started are the first ones of the list, each destroyed; the others are
+    // untouched; nothing is left half done under a scrambled name.
+    std::size_t started = 0;
+    while (started < list.size() && !fs::exists(list[started]))
+        ++started;
+    EXPECT_GE(started, 1u);
+    EXPECT_LT(started, list.size()) << "the interrupt came after the last file had started";
+    for (std::size_t i = started; i < list.size(); ++i) {
+        EXPECT_TRUE(fs::exists(list[i])) << i;
+        EXPECT_EQ(fs::file_size(list[i]), i < 2 ? std::size_t{24} << 20 : 4096u) << i;
+    }
+    for (const auto& entry : fs::directory_iterator(tree.path()))
+        EXPECT_EQ(names.count(entry.path().filename().string()), 1u) << entry.path();
+    EXPECT_EQ(cli.out, std::to_string(started) + " of 32 files overwritten and deleted, " +
+                           std::to_string(32 - started) + " not started (interrupted).\n");
+}
+
+}  // namespace
+}  // namespace crds

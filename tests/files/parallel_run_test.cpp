@@ -1,0 +1,160 @@
+// Deleting a list with several files under way: the outcomes are those of one file at
+// a time, in list order; a stop starts no new file and lets the ones under way end;
+// progress comes on the caller's thread only and ends at the whole.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/deletion/parallel_run.h"
+#include "files/support/temp_folder.h"
+
+namespace crds {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+// What a report shows of an outcome, with the folder taken out of every path (two runs
+// use two folders) and without the scrambled name (it is random).
+std::string Describe(const FileOutcome& outcome, const fs::path& folder) {
+    std::string text = outcome.listed.string() + " renamed=" + std::to_string(outcome.renamed) +
+                       " rewrite=" + std::to_string(static_cast<int>(outcome.rewrite)) +
+                       " status=" + std::to_string(outcome.status) + " " + outcome.message +
+                       " deleted=" + std::to_string(outcome.deleted);
+    for (const auto& error : outcome.errors)
+        text += " [" + std::to_string(static_cast<int>(error.step)) + "] " + error.description;
+    for (std::size_t at; (at = text.find(folder.string())) != std::string::npos;)
+        text.replace(at, folder.string().size(), "DIR");
+    return text;
+}
+
+// A list that gives every kind of outcome: destroyed, missing, empty, a folder, a
+// symbolic link, a big file that takes the engine's second thread.
+std::vector<fs::path> MixedList(const TempFolder& tree) {
+    std::vector<fs::path> list;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        switch (i % 8) {
+            case 1:
+                list.push_back(tree.path() / (name + ".missing"));
+                break;
+            case 3:
+                list.push_back(tree.file(name + ".empty", ""));
+                break;
+            case 5:
+                list.push_back(tree.folder(name + ".folder"));
+                break;
+            case 6:
+                list.push_back(tree.path() / (name + ".link"));
+                fs::create_symlink(tree.file(name + ".target", "kept"), list.back());
+                break;
+            case 7:
+                list.push_back(tree.file(name + ".big", std::string(std::size_t{3} << 20, 'q')));
+                break;
+            default:
+                list.push_back(tree.file(name + ".txt", "content of " + name));
+                break;
+        }
+    }
+    return list;
+}
+
+TEST(ParallelRun, OutcomesAreThoseOfOneFileAtATimeInListOrder) {
+    std::vector<std::string> expected;
+    {
+        const TempFolder tree;
+        ParallelRun run;
+        run.jobs = 1;
+        for (const auto& outcome : DeleteFiles(MixedList(tree), run))
+            expected.push_back(Describe(outcome, tree.path()));
+    }
+    ASSERT_EQ(expected.size(), 40u);
+    for (const std::size_t jobs : {2, 3, 8, 64}) {
+        SCOPED_TRACE(jobs);
+        const TempFolder tree;
+        ParallelRun run;
+        run.jobs = jobs;
+        std::vector<std::string> seen;
+        for (const auto& outcome : DeleteFiles(MixedList(tree), run))
+            seen.push_back(Describe(outcome, tree.path()));
+        EXPECT_EQ(seen, expected);
+        for (const auto& entry : fs::directory_iterator(tree.path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.ends_with(".folder") || name.ends_with(".target")) << name;
+        }
+    }
+}
+
+TEST(ParallelRun, StopStartsNoNewFileAndLetsTheOnesUnderWayEnd) {
+    for (const std::size_t jobs : {1, 4}) {
+        SCOPED_TRACE(jobs);
+        const TempFolder tree;
+        std::vector<fs::path> list;
+        for (int i = 0; i < 30; ++i)
+            list.push_back(tree.file("f" + std::to_string(i), std::string(1000, 'a' + i % 26)));
+        std::atomic<int> asked{0};
+        ParallelRun run;
+        run.jobs = jobs;
+        // Asked once per file started, and once more by each job that then stops.
+        run.stopRequested = [&] { return ++asked > 10; };
+        const auto outcomes = DeleteFiles(list, run);
+        ASSERT_EQ(outcomes.size(), 10u);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i < outcomes.size()) {
+                EXPECT_EQ(outcomes[i].listed, list[i]);
+                EXPECT_TRUE(outcomes[i].Destroyed()) << i;
+                EXPECT_FALSE(fs::exists(list[i])) << i;
+            } else {
+                EXPECT_TRUE(fs::exists(list[i])) << "not started: " << i;
+            }
+        }
+        // Nothing half done: only the files never started are left.
+        EXPECT_EQ(std::distance(fs::directory_iterator(tree.path()), fs::directory_iterator()), 20);
+    }
+}
+
+TEST(ParallelRun, ProgressComesOnTheCallersThreadAndEndsAtTheWhole) {
+    const TempFolder tree;
+    std::vector<fs::path> list;
+    for (int i = 0; i < 6; ++i)
+        list.push_back(
+            tree.file("big" + std::to_string(i), std::string(std::size_t{2} << 20, 'z')));
+    for (int i = 0; i < 20; ++i)
+        list.push_back(tree.file("small" + std::to_string(i), "s"));
+    for (const std::size_t jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        std::vector<fs::path> files;
+        for (const auto& path : list) {
+            const auto copy =
+                path.parent_path() / (path.filename().string() + "-" + std::to_string(jobs));
+            fs::copy_file(path, copy);
+            files.push_back(copy);
+        }
+        const auto caller = std::this_thread::get_id();
+        std::vector<double> shares;
+        bool otherThread = false;
+        ParallelRun run;
+        run.jobs = jobs;
+        run.progress = [&](double share) {
+            otherThread = otherThread || std::this_thread::get_id() != caller;
+            shares.push_back(share);
+        };
+        EXPECT_EQ(DeleteFiles(files, run).size(), files.size());
+        EXPECT_FALSE(otherThread);
+        ASSERT_FALSE(shares.empty());
+        EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+        for (const double share : shares) {
+            EXPECT_GE(share, 0.0);
+            EXPECT_LE(share, 1.0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace crds
