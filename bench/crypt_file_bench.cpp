@@ -4,10 +4,13 @@
 // variants use a file layer whose flush does nothing, to show what the disk costs.
 // Each benchmark first checks that the round trip restores the content.
 //   crds-bench --benchmark_filter=CryptFile
+// Below them: one thread against two at growing sizes, and the stages one by one.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/he3.h"
 #include "engine/keys.h"
 
 namespace {
@@ -167,6 +171,92 @@ void BM_CryptFileScrambleText(benchmark::State& state) {
 void BM_CryptFileUnscrambleText(benchmark::State& state) {
     RunCryptFile(state, true, true);
 }
+
+// Scrambling in place with the stages on one thread (/0) and on two (/1), random
+// content of range(0) KiB. Flushes are left out: they cost the same either way and only
+// add the disk's noise. Where the second thread starts to pay sets the engine's
+// OverlapSettings::kDefaultThreshold. Repeated, with the best time as "min".
+void BM_CryptFileOverlap(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0)) << 10;
+    const bool overlap = state.range(1) != 0;
+    BenchFolder folder;
+    const fs::path work = folder.path() / "work.bin";
+    const Bytes content(Content(false).begin(),
+                        Content(false).begin() + static_cast<std::ptrdiff_t>(size));
+    crds::Engine engine;
+    engine.SetFileLayer(std::make_shared<NoFlushLayer>());
+    engine.SetOverlap(crds::OverlapSettings{overlap ? 0 : crds::OverlapSettings::kNever,
+                                            crds::OverlapSettings::kDefaultPiece});
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteFile(work, content);
+        state.ResumeTiming();
+        engine.CryptFile(work, work, crds::kKeyA, crds::kKeyB);
+        if (engine.CryptStatus != 0) {
+            state.SkipWithError(engine.CryptMessage.c_str());
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
+}
+BENCHMARK(BM_CryptFileOverlap)
+    ->ArgsProduct({{64, 128, 256, 512, 1024, 4096, 16384}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) {
+                            return *std::min_element(v.begin(), v.end());
+                        })
+    ->DisplayAggregatesOnly();
+
+// Where the time of scrambling 64 MiB of random content goes when the stages run one
+// after another: /0 reading the file (warm cache), /1 the HE3 coder, /2 the cipher pass,
+// /3 writing the container and flushing it.
+void BM_ScrambleStage(benchmark::State& state) {
+    const int stage = static_cast<int>(state.range(0));
+    BenchFolder folder;
+    const fs::path work = folder.path() / "work.bin";
+    const Bytes& content = Content(false);
+    WriteFile(work, content);
+    const auto files = crds::RealFileLayer();
+    Bytes data;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (stage != 0)
+            data = content;
+        state.ResumeTiming();
+        switch (stage) {
+            case 0: {
+                const auto file = files->OpenRead(work);
+                data = crds::ReadWhole(*file, work, crds::kMaxContentSize, 4);
+                file->Close();
+                break;
+            }
+            case 1: {
+                crds::EngineState coder;
+                crds::HuffmanEncode(data, static_cast<std::int32_t>(data.size()), coder);
+                break;
+            }
+            case 2: {
+                crds::Cipher cipher;
+                cipher.InitKeystream(crds::kKeyA, crds::kKeyB);
+                cipher.EncryptBuffer(data.data(), data.size());
+                break;
+            }
+            default: {
+                const std::array<std::span<const std::uint8_t>, 1> pieces = {data};
+                crds::WriteInPlace(*files, work, pieces);
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
+    static const char* const kLabels[] = {"read", "HE3 encode", "encipher", "write+flush"};
+    state.SetLabel(kLabels[std::clamp(stage, 0, 3)]);
+}
+BENCHMARK(BM_ScrambleStage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define CRDS_CRYPT_FILE_BENCHMARK(name) \
     BENCHMARK(name)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()
