@@ -3,7 +3,10 @@
 # on the same file, in one run: gzip -1, openssl AES-128-CTR (when installed), and the
 # two chained. Every command writes its output to a file in the same folder and flushes
 # it (`sync FILE`), as crds-cli does, so each time includes getting the bytes to disk.
-# Each command runs RUNS times on a warm cache; the best time counts.
+# Each command runs RUNS times on a warm cache; the best time counts. The last row is
+# the cipher pass alone over as many bytes (crds-bench's BM_Encipher, best wall time of
+# RUNS, scaled): the floor of scrambling, and the last column gives each time as a
+# multiple of it.
 #
 # Usage: bench/compare_crypt.sh [BUILD_BIN_DIR]   (default: build/bin)
 #   SIZE_MIB=64 RUNS=3 CONTENT="text random" bench/compare_crypt.sh build/bin
@@ -11,6 +14,7 @@ set -euo pipefail
 
 bin_dir=${1:-${CRDS_BIN_DIR:-build/bin}}
 cli="$bin_dir/crds-cli"
+bench="$bin_dir/crds-bench"
 size_mib=${SIZE_MIB:-64}
 runs=${RUNS:-3}
 contents=${CONTENT:-"text random"}
@@ -59,7 +63,18 @@ measure() {  # setup command
     echo "$best $peak"
 }
 
-printf 'File: %d MiB; best of %d runs; ratio = time / crds-cli scramble time\n' "$size_mib" "$runs"
+# Best wall seconds of the cipher pass over the file's size, or nothing without crds-bench.
+cipher_seconds() {
+    [ -x "$bench" ] || return 0
+    "$bench" --benchmark_filter='^BM_Encipher$' --benchmark_repetitions="$runs" 2>/dev/null |
+        awk -v mib="$size_mib" '
+            $1 == "BM_Encipher" {
+                t = $2; if ($3 == "ms") t /= 1000; else if ($3 == "us") t /= 1e6; else if ($3 == "ns") t /= 1e9
+                if (best == "" || t < best) best = t }
+            END { if (best != "") printf "%.3f", best * mib / 64 }'
+}
+
+printf 'File: %d MiB; best of %d runs; ratio = time / crds-cli scramble time; x cipher = time / cipher pass\n' "$size_mib" "$runs"
 for kind in $contents; do
     src="$work/source.$kind"
     make_content "$kind" "$src"
@@ -78,13 +93,19 @@ for kind in $contents; do
     fi
     echo
     echo "Content: $kind"
-    printf '%-34s %9s %9s %10s %8s\n' "command" "seconds" "MB/s" "peak MiB" "ratio"
+    printf '%-34s %9s %9s %10s %8s %9s\n' "command" "seconds" "MB/s" "peak MiB" "ratio" "x cipher"
     base=""
+    cipher=$(cipher_seconds)
     for ((r = 0; r < ${#names[@]}; r++)); do
         name=${names[r]}
         read -r t m < <(measure "${setups[r]}" "${commands[r]}")
         [ -z "$base" ] && base=$t
-        awk -v n="$name" -v t="$t" -v m="$m" -v b="$base" -v bytes="$bytes" 'BEGIN {
-            printf "%-34s %9.3f %9.1f %10.1f %8.2f\n", n, t, (t > 0 ? bytes / t / 1e6 : 0), m / 1024, (b > 0 ? t / b : 0) }'
+        awk -v n="$name" -v t="$t" -v m="$m" -v b="$base" -v c="${cipher:-0}" -v bytes="$bytes" 'BEGIN {
+            printf "%-34s %9.3f %9.1f %10.1f %8.2f %9s\n", n, t, (t > 0 ? bytes / t / 1e6 : 0), m / 1024,
+                (b > 0 ? t / b : 0), (c > 0 ? sprintf("%.2f", t / c) : "-") }'
     done
+    if [ -n "$cipher" ]; then
+        awk -v c="$cipher" -v b="$base" -v bytes="$bytes" 'BEGIN {
+            printf "%-34s %9.3f %9.1f %10s %8.2f %9.2f\n", "cipher pass alone (BM_Encipher)", c, bytes / c / 1e6, "-", c / b, 1 }'
+    fi
 done

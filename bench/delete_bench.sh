@@ -4,10 +4,14 @@
 # `wipe -f` (package wipe), each with its defaults, on
 #   (a) FILES files of FILE_KIB KiB in one folder, and
 #   (b) one file of BIG_MIB MiB,
-# all of random content, made afresh (and synced) before every command. Beside each time
+# all of random content, made afresh (and synced) before every command. crds-cli runs
+# with its default number of jobs (the number of cores) and with -j 1 and -j 8. Then
+#   (c) EIGHT_FILES files of EIGHT_MIB MiB, crds-cli with -j 1 against -j 2, and
+#   (d) the cipher pass alone over BIG_MIB MiB (crds-bench's BM_Encipher, wall time),
+# the floor for (b): the table gives (b) as a multiple of it. Beside each time
 # it prints what the command wrote and how often it flushed, per file: one more run of
 # the same command under `strace -f` sums the bytes of every write call to a file and
-# counts fsync, fdatasync, sync, syncfs and sync_file_range calls. Missing tools are
+# counts fsync, fdatasync, sync and syncfs calls. Missing tools are
 # installed from the Debian packages.
 #
 # The per-file figures do not depend on how many files there are, so the traced runs use
@@ -19,7 +23,8 @@
 #
 # Usage: bench/delete_bench.sh [BUILD_BIN_DIR]   (default: build/bin)
 #   FILES=2000 FILE_KIB=4 BIG_MIB=64 TRACE_FILES=100 SLOW_FILES=200 SLOW_MIB=16
-#   RUNS=1 BENCH_DIR=/var/tmp TOOLS="crds shred shred1 srm wipe"
+#   EIGHT_FILES=8 EIGHT_MIB=32 RUNS=1 BENCH_DIR=/var/tmp
+#   TOOLS="crds crds1 crds8 shred shred1 srm wipe" (crds first: the ratios are to it)
 # With RUNS above 1 every timing is repeated on fresh trees, the commands taking turns,
 # and the best time counts (the machine's other work only ever adds time).
 # BENCH_DIR must be on a real disk (not tmpfs), or flushes cost nothing.
@@ -30,7 +35,11 @@ cli="$bin_dir/crds-cli"
 files=${FILES:-2000}
 file_kib=${FILE_KIB:-4}
 big_mib=${BIG_MIB:-64}
-tools=${TOOLS:-"crds shred shred1 srm wipe"}
+tools=${TOOLS:-"crds crds1 crds8 shred shred1 srm wipe"}
+eight_files=${EIGHT_FILES:-8}
+eight_mib=${EIGHT_MIB:-32}
+cores=$(nproc 2>/dev/null || echo 1)
+bench="$bin_dir/crds-bench"
 runs=${RUNS:-1}
 trace_files=${TRACE_FILES:-100}
 slow_files=${SLOW_FILES:-200}
@@ -64,6 +73,9 @@ make_tree() {  # workload folder count-or-MiB
     if [ "$1" = small ]; then
         head -c $(($3 * file_kib * 1024)) /dev/urandom |
             split -b $((file_kib * 1024)) -d -a 6 - "$2/file-"
+    elif [ "$1" = eight ]; then
+        head -c $((eight_files * eight_mib << 20)) /dev/urandom |
+            split -b $((eight_mib << 20)) -d -a 2 - "$2/big-"
     else
         head -c $(($3 << 20)) /dev/urandom >"$2/big.bin"
     fi
@@ -75,6 +87,9 @@ run_tool() {  # tool files...
     shift
     case "$tool" in
         crds) "$cli" delete --yes "$@" ;;
+        crds1) "$cli" delete --yes -j 1 "$@" ;;
+        crds2) "$cli" delete --yes -j 2 "$@" ;;
+        crds8) "$cli" delete --yes -j 8 "$@" ;;
         shred) shred -u "$@" ;;
         shred1) shred -u -n 1 "$@" ;;
         srm) srm "$@" ;;
@@ -84,7 +99,10 @@ run_tool() {  # tool files...
 
 label() {
     case "$1" in
-        crds) echo "crds-cli delete --yes" ;;
+        crds) echo "crds-cli delete --yes (-j $cores)" ;;
+        crds1) echo "crds-cli delete --yes -j 1" ;;
+        crds2) echo "crds-cli delete --yes -j 2" ;;
+        crds8) echo "crds-cli delete --yes -j 8" ;;
         shred) echo "shred -u" ;;
         shred1) echo "shred -u -n 1" ;;
         srm) echo "srm" ;;
@@ -112,19 +130,27 @@ trace_tool() {  # tool workload count-or-MiB
     local dir=$work/tree
     make_tree "$2" "$dir" "$3"
     strace -f -qq -y -o "$work/trace" \
-        -e trace=write,pwrite64,writev,pwritev,pwritev2,fsync,fdatasync,sync,syncfs,sync_file_range \
+        -e trace=write,pwrite64,writev,pwritev,pwritev2,fsync,fdatasync,sync,syncfs \
         bash -c "$(declare -f run_tool); cli='$cli'; run_tool \"\$@\"" _ "$1" "$dir"/* \
         >"$work/out" 2>&1 || true
+    # With several threads a call is split into "<unfinished ...>" and "<... resumed>"
+    # lines: the first holds the file, the second the result, so they are joined first.
+    # sync_file_range only starts a write-back early; it is no flush and is not counted.
     awk -v dir="$dir" '
-        / = [0-9]+$/ || / = 0$/ {
-            name = ""
-            if (match($0, /^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/)) {
-                name = substr($0, RSTART, RLENGTH); sub(/^[0-9]+ +<\.\.\. /, "", name); sub(/ resumed>$/, "", name)
-            } else if (match($0, /^[0-9]+ +[a-z0-9_]+\(/)) {
-                name = substr($0, RSTART, RLENGTH); sub(/^[0-9]+ +/, "", name); sub(/\($/, "", name)
+        / <unfinished \.\.\.>$/ { pending[$1] = $0; next }
+        {
+            line = $0
+            if (match(line, /^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/)) {
+                line = pending[$1] " " line
+                delete pending[$1]
             }
-            if (name ~ /^(fsync|fdatasync|sync|syncfs|sync_file_range)$/) flushes++
-            else if (name ~ /^(write|pwrite64|writev|pwritev|pwritev2)$/ && index($0, "<" dir "/") > 0) {
+            if (line !~ / = [0-9]+$/) next
+            name = ""
+            if (match(line, /^[0-9]+ +[a-z0-9_]+\(/)) {
+                name = substr(line, RSTART, RLENGTH); sub(/^[0-9]+ +/, "", name); sub(/\($/, "", name)
+            }
+            if (name ~ /^(fsync|fdatasync|sync|syncfs)$/) flushes++
+            else if (name ~ /^(write|pwrite64|writev|pwritev|pwritev2)$/ && index(line, "<" dir "/") > 0) {
                 n = $NF; bytes += n
             }
         }
@@ -150,6 +176,25 @@ sizes() {  # tool workload
     return 0
 }
 
+# Wall seconds of one cipher pass over BIG_MIB MiB: BM_Encipher's real time per 64 MiB,
+# scaled. Empty when crds-bench is not built.
+cipher_seconds() {
+    [ -x "$bench" ] || return 0
+    "$bench" --benchmark_filter='^BM_Encipher$' 2>/dev/null | awk -v mib="$big_mib" '
+        $1 == "BM_Encipher" {
+            t = $2; if ($3 == "ms") t /= 1000; else if ($3 == "us") t /= 1e6; else if ($3 == "ns") t /= 1e9
+            printf "%.3f", t * mib / 64 }'
+}
+
+keep_best() {  # key seconds
+    local s=${seconds[$1]:-}
+    if [[ "$2" == FAILED || "$s" == FAILED ]]; then
+        seconds[$1]=FAILED
+    elif [[ -n "$2" ]] && { [[ -z "$s" ]] || awk -v a="$2" -v b="$s" 'BEGIN { exit !(a < b) }'; }; then
+        seconds[$1]=$2
+    fi
+}
+
 declare -A seconds written flushed
 # The commands take turns, run after run, so that a busy spell of the machine does not
 # fall on one command alone; the best time of each counts.
@@ -158,15 +203,15 @@ for ((run = 1; run <= runs; run++)); do
         for tool in $tools; do
             sizes "$tool" "$workload"
             echo "... run $run: $(label "$tool") on $workload ($timed)" >&2
-            t=$(time_tool "$tool" "$workload" "$timed")
-            s=${seconds[$tool,$workload]:-}
-            if [[ "$t" == FAILED || "$s" == FAILED ]]; then
-                seconds[$tool,$workload]=FAILED
-            elif [[ -z "$s" ]] || awk -v a="$t" -v b="$s" 'BEGIN { exit !(a < b) }'; then
-                seconds[$tool,$workload]=$t
-            fi
+            keep_best "$tool,$workload" "$(time_tool "$tool" "$workload" "$timed")"
         done
     done
+    for tool in crds1 crds2; do
+        echo "... run $run: $(label "$tool") on $eight_files x $eight_mib MiB" >&2
+        keep_best "$tool,eight" "$(time_tool "$tool" eight "$eight_files")"
+    done
+    echo "... run $run: cipher pass alone (crds-bench BM_Encipher)" >&2
+    keep_best "cipher" "$(cipher_seconds)"
 done
 
 for workload in small big; do
@@ -214,3 +259,27 @@ for tool in $tools; do
         "${flushed[$tool,small]}" "${seconds[$tool,big]}" "$(ratio "$tool" big)" \
         "${written[$tool,big]}" "${flushed[$tool,big]}"
 done
+
+per() {  # a b: a / b, or "-"
+    if [[ -z "$1" || -z "$2" || "$1" == FAILED || "$2" == FAILED || "$1" == "~"* ]]; then
+        echo "-"
+    else
+        awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+    fi
+}
+
+echo
+echo "| (c) $eight_files files of $eight_mib MiB | time | -j 1 / -j 2 |"
+echo "|---|---:|---:|"
+printf '| `%s` | %s | |\n' "$(label crds1)" "${seconds[crds1,eight]}"
+printf '| `%s` | %s | %s |\n' "$(label crds2)" "${seconds[crds2,eight]}" \
+    "$(per "${seconds[crds1,eight]}" "${seconds[crds2,eight]}")"
+echo
+echo "| (d) cipher pass alone over $big_mib MiB | time | (b) / (d) |"
+echo "|---|---:|---:|"
+for tool in $tools; do
+    [[ "$tool" == crds* ]] || continue
+    printf '| `%s` on (b) | %s | %s |\n' "$(label "$tool")" "${seconds[$tool,big]}" \
+        "$(per "${seconds[$tool,big]}" "${seconds[cipher]:-}")"
+done
+printf '| BM_Encipher (wall time) | %s | 1.00 |\n' "${seconds[cipher]:--}"
