@@ -106,8 +106,11 @@ bool Engine::Scramble(Container& container, std::u16string_view extension, std::
 fs::path Engine::EncryptFile(const fs::path& source, const fs::path& destination,
                              std::u16string_view keyA, std::u16string_view keyB) {
     CryptCancel = false;
-    if (files_->Inspect(source).size >= overlap_.threshold)
-        return EncryptFileOverlapped(source, destination, keyA, keyB);
+    if (files_->Inspect(source).size >= overlap_.threshold) {
+        if (auto result = EncryptFileOverlapped(source, destination, keyA, keyB))
+            return *result;
+        // Without a second thread the same work runs on this one.
+    }
     try {
         Container container;
         {

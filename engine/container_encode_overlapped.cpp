@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include "engine/codepage.h"
 #include "engine/engine.h"
@@ -80,8 +82,10 @@ bool AwaitOrCancel(EngineState& state, Reached reached) {
 
 }  // namespace
 
-fs::path Engine::EncryptFileOverlapped(const fs::path& source, const fs::path& destination,
-                                       std::u16string_view keyA, std::u16string_view keyB) {
+std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
+                                                      const fs::path& destination,
+                                                      std::u16string_view keyA,
+                                                      std::u16string_view keyB) {
     // Written while the cipher runs only where a cancel can undo it: over the source.
     const bool inPlace = source.lexically_normal() == destination.lexically_normal();
     // Out here, before the worker, whose end (also on a failure) comes first: it
@@ -129,8 +133,12 @@ fs::path Engine::EncryptFileOverlapped(const fs::path& source, const fs::path& d
         std::uint8_t* const content = plain.get() + he3::kIdSize;
         original = Original{content, 0, n};
         CryptProgress = 0;
-        worker =
-            std::make_unique<ScrambleWorker>(std::move(input), source, content, n, overlap_.piece);
+        try {
+            worker = std::make_unique<ScrambleWorker>(std::move(input), source, content, n,
+                                                      overlap_.piece);
+        } catch (const std::system_error&) {
+            return std::nullopt;  // no second thread to be had: nothing done yet
+        }
 
         const auto cancelled = [&] {
             stopAndPutBack();

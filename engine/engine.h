@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -119,10 +120,11 @@ private:
     // Steps 3-14 of unscrambling; leaves the plain content in `data` on status 0.
     void Unscramble(std::vector<std::uint8_t>& data, std::u16string_view keyA,
                     std::u16string_view keyB);
-    // EncryptFile with its stages on two threads (container_encode_overlapped.cpp).
-    std::filesystem::path EncryptFileOverlapped(const std::filesystem::path& source,
-                                                const std::filesystem::path& destination,
-                                                std::u16string_view keyA, std::u16string_view keyB);
+    // EncryptFile with its stages on two threads (container_encode_overlapped.cpp);
+    // nothing when no second thread could be started, before anything was done.
+    std::optional<std::filesystem::path> EncryptFileOverlapped(
+        const std::filesystem::path& source, const std::filesystem::path& destination,
+        std::u16string_view keyA, std::u16string_view keyB);
     // A checkpoint of a cipher pass; `last` is the pass's last index (no progress
     // when it is 0). True when the host asked to cancel.
     bool CipherCheckpoint(std::size_t index, std::size_t last, double scale, double offset);
