@@ -199,11 +199,18 @@ void BM_CryptFileOverlap(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
 }
+// One thread and two take turns at each size, so that a busy spell of the machine
+// falls on both.
 BENCHMARK(BM_CryptFileOverlap)
-    ->ArgsProduct({{64, 128, 256, 512, 1024, 4096, 16384}, {0, 1}})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const int kib : {64, 128, 256, 512, 1024, 2048, 4096, 16384}) {
+            b->Args({kib, 0});
+            b->Args({kib, 1});
+        }
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(7)
     ->ComputeStatistics("min",
                         [](const std::vector<double>& v) {
                             return *std::min_element(v.begin(), v.end());
