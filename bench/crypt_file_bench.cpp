@@ -192,7 +192,7 @@ void BM_CryptFileOverlap(benchmark::State& state) {
         WriteFile(work, content);
         state.ResumeTiming();
         engine.CryptFile(work, work, crds::kKeyA, crds::kKeyB);
-        if (engine.CryptStatus != 0) {
+        if (StatusNumber(engine.CryptStatus) != 0) {
             state.SkipWithError(engine.CryptMessage.c_str());
             break;
         }

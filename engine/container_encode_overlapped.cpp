@@ -142,7 +142,7 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
 
         const auto cancelled = [&] {
             stopAndPutBack();
-            CryptStatus = crypt_status::kEncodeCancelled;
+            CryptStatus = CryptStatusCode::EncodeCancelled;
             return source;
         };
 
@@ -227,7 +227,7 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
         worker->Stop();
         return destination;
     } catch (...) {
-        RecordCaughtError(crypt_status::kEncodeFileError, &source);
+        RecordCaughtError(CryptStatusCode::EncodeFileError, &source);
         if (worker && !putBackTried) {
             try {
                 stopAndPutBack();

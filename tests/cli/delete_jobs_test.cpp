@@ -18,9 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "files/support/temp_folder.h"
-
-extern char** environ;
+#include "common/temp_folder.h"
+#include "support/run_program.h"
 
 namespace crds {
 namespace {
@@ -29,15 +28,11 @@ namespace fs = std::filesystem;
 using test::ReadAll;
 using test::TempFolder;
 
-std::string CliPath() {
-    const char* dir = std::getenv("CRDS_BIN_DIR");
-    return (fs::path(dir != nullptr ? dir : "bin") / "crds-cli").string();
-}
-
-// A started crds-cli, stdin from /dev/null, stdout and stderr kept in `scratch`.
-class Cli {
+// A crds-cli left running, to be interrupted: stdin from /dev/null, stdout and stderr
+// kept in `scratch`.
+class RunningCli {
 public:
-    Cli(std::vector<std::string> args, const fs::path& scratch) : scratch_(scratch) {
+    RunningCli(std::vector<std::string> args, const fs::path& scratch) : scratch_(scratch) {
         const std::string out = (scratch / "stdout").string();
         const std::string err = (scratch / "stderr").string();
         posix_spawn_file_actions_t actions;
@@ -47,7 +42,7 @@ public:
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        args.insert(args.begin(), CliPath());
+        args.insert(args.begin(), test::CliPath());
         std::vector<char*> argv;
         for (auto& arg : args)
             argv.push_back(arg.data());
@@ -122,13 +117,13 @@ TEST(CliDeleteJobs, SameReportWhateverTheNumberOfJobs) {
     for (const char* jobs : {"1", "2", "5", "64"}) {
         SCOPED_TRACE(jobs);
         const TempFolder tree, scratch;
-        std::vector<std::string> args = {"delete", "--yes", "-j", jobs};
+        std::vector<std::string> args = {test::CliPath(), "delete", "--yes", "-j", jobs};
         for (const auto& path : MixedList(tree))
             args.push_back(path);
-        Cli cli(args, scratch.path());
-        const int code = cli.Wait();
-        const std::string out = Replace(cli.out, tree.path().string(), "DIR");
-        const std::string err = Replace(cli.err, tree.path().string(), "DIR");
+        const test::Result result = test::RunProgram(args, scratch.path());
+        const int code = result.code;
+        const std::string out = Replace(result.out, tree.path().string(), "DIR");
+        const std::string err = Replace(result.err, tree.path().string(), "DIR");
         if (expectedCode < 0) {
             expectedCode = code;
             expectedOut = out;
@@ -167,7 +162,7 @@ TEST(CliDeleteJobs, InterruptFinishesTheFilesUnderWayAndStartsNoOther) {
     std::vector<std::string> args = {"delete", "--yes", "-j", "2"};
     for (const auto& path : list)
         args.push_back(path.string());
-    Cli cli(args, scratch.path());
+    RunningCli cli(args, scratch.path());
     // Interrupt once a file has its scrambled name: the run is under way.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool renamed = false;

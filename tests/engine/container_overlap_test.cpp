@@ -85,7 +85,7 @@ Bytes Content(Kind kind, std::size_t size, std::uint64_t seed) {
 
 class OverlapTest : public ::testing::Test {
 protected:
-    test::ScratchFolder folder;
+    test::TempFolder folder;
 
     // Scrambles `content` as `name` with a fixed check block and returns the outcome;
     // the container is at `into` (in place when it is empty).

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "files/deletion/parallel_run.h"
-#include "files/support/temp_folder.h"
 
 namespace crds {
 namespace {
@@ -25,8 +25,8 @@ using test::TempFolder;
 std::string Describe(const FileOutcome& outcome, const fs::path& folder) {
     std::string text = outcome.listed.string() + " renamed=" + std::to_string(outcome.renamed) +
                        " rewrite=" + std::to_string(static_cast<int>(outcome.rewrite)) +
-                       " status=" + std::to_string(outcome.status) + " " + outcome.message +
-                       " deleted=" + std::to_string(outcome.deleted);
+                       " status=" + std::to_string(static_cast<int>(outcome.status)) + " " +
+                       outcome.message + " deleted=" + std::to_string(outcome.deleted);
     for (const auto& error : outcome.errors)
         text += " [" + std::to_string(static_cast<int>(error.step)) + "] " + error.description;
     for (std::size_t at; (at = text.find(folder.string())) != std::string::npos;)
