@@ -1,15 +1,15 @@
 // Scrambling a big file with its stages on two threads. The cipher is one dependent
-// chain per byte and sets the pace, so this thread does nothing but the host's side
-// and the two passes that must see every byte in order, counting and enciphering,
-// while a second thread (scramble_worker.h) reads the pieces ahead of the counting,
-// packs the HE3 data ahead of the cipher and writes the enciphered pieces behind it.
-// The container is byte for byte the one of the single-threaded path: the same
-// pieces of work, only done side by side.
+// chain per byte and sets the pace, and it cannot start before every byte is counted
+// (the code table comes first in the stream). So both threads first read and count
+// pieces of the file, each taking the next piece not yet taken; then this thread
+// enciphers while the second (scramble_worker.h) packs the HE3 data ahead of the
+// cipher and writes the enciphered pieces behind it. The container is byte for byte
+// the one of the single-threaded path: the same pieces of work, only done side by side.
 //
 // Progress: the counting reports 0 to 6, the cipher pass, which the packing and the
-// writing keep pace with, 6 to 100. Checkpoints are where the single-threaded path
-// has them, every 1000 bytes counted and every 5000 bytes enciphered; while waiting
-// for the other thread, this one still pumps events.
+// writing keep pace with, 6 to 100. Checkpoints come every 1000 bytes this thread
+// counts and every 5000 bytes enciphered, as in the single-threaded path; while
+// waiting for the other thread, this one still pumps events.
 //
 // In place, the container is written while the cipher runs, so a cancel or a failure
 // after the first write puts the old content back, from memory: the read content is
@@ -91,6 +91,7 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
     // Out here, before the worker, whose end (also on a failure) comes first: it
     // works on these, and the put back reads the content.
     He3Encoder encoder;
+    std::unique_ptr<OpenFile> input;
     std::unique_ptr<std::uint8_t[]> plain;
     std::unique_ptr<std::uint8_t[]> coded;
     std::unique_ptr<ScrambleWorker> worker;
@@ -112,7 +113,6 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
         }
     };
     try {
-        std::unique_ptr<OpenFile> input;
         std::uint64_t size = 0;
         {
             const BusyPointer busy(*this);
@@ -134,8 +134,7 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
         original = Original{content, 0, n};
         CryptProgress = 0;
         try {
-            worker = std::make_unique<ScrambleWorker>(std::move(input), source, content, n,
-                                                      overlap_.piece);
+            worker = std::make_unique<ScrambleWorker>(*input, source, content, n, overlap_.piece);
         } catch (const std::system_error&) {
             return std::nullopt;  // no second thread to be had: nothing done yet
         }
@@ -146,13 +145,24 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
             return source;
         };
 
-        for (std::size_t i = 0; i < n; i += kCountInterval) {
-            const std::size_t end = std::min(i + kCountInterval, n);
-            if (!AwaitOrCancel(*this, [&](auto limit) { return worker->WaitRead(end, limit); }) ||
-                CheckpointCancelled(kCountShare * static_cast<double>(i) / static_cast<double>(n)))
-                return cancelled();
-            encoder.Count(content + i, end - i);
+        std::size_t offset = 0;
+        std::size_t count = 0;
+        std::size_t counted = 0;
+        while (worker->TakePiece(offset, count)) {
+            worker->ReadPiece(offset, count);
+            for (std::size_t i = 0; i < count; i += kCountInterval) {
+                const double done = static_cast<double>(counted + worker->CountedHere());
+                if (CheckpointCancelled(kCountShare * done / static_cast<double>(n)))
+                    return cancelled();
+                const std::size_t step = std::min(kCountInterval, count - i);
+                encoder.Count(content + offset + i, step);
+                counted += step;
+            }
         }
+        if (!AwaitOrCancel(*this, [&](auto limit) { return worker->WaitCounted(limit); }))
+            return cancelled();
+        input->Close();
+        encoder.Merge(worker->Counts());
         encoder.Plan(static_cast<std::int32_t>(n));
 
         std::uint8_t* block = nullptr;

@@ -44,7 +44,8 @@ class OpenFile {
 public:
     virtual ~OpenFile() = default;
     virtual std::uint64_t Size() = 0;
-    // Reads up to count bytes at offset; fewer only at the end of the file.
+    // Reads up to count bytes at offset; fewer only at the end of the file. Two threads
+    // may read one file at once, at different offsets (a big file is read that way).
     virtual std::size_t Read(std::uint64_t offset, std::uint8_t* data, std::size_t count) = 0;
     // Writes all count bytes at offset.
     virtual void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) = 0;

@@ -134,6 +134,15 @@ void He3Encoder::Count(const std::uint8_t* p, std::size_t size) {
     }
 }
 
+void He3Encoder::Merge(const He3Encoder& other) {
+    for (std::size_t t = 0; t < 4; ++t) {
+        for (std::size_t v = 0; v < 256; ++v)
+            tables_[t][v] += other.tables_[t][v];
+    }
+    xorWords_ ^= other.xorWords_;
+    xorTail_ ^= other.xorTail_;
+}
+
 void He3Encoder::Plan(std::int32_t n) {
     n_ = n;
     Counts counts{};

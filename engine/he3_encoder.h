@@ -21,6 +21,10 @@ public:
     // the input gives the same counts.
     void Count(const std::uint8_t* data, std::size_t size);
 
+    // Adds what `other` counted of another part of the same input, so that two threads
+    // can count one input between them.
+    void Merge(const He3Encoder& other);
+
     // After the whole input of n bytes (n > 0) was counted: builds the code tree and the
     // codes and sizes the block.
     void Plan(std::int32_t n);

@@ -16,9 +16,9 @@ constexpr std::uint64_t kTailPiece = std::uint64_t{1} << 20;
 
 }  // namespace
 
-ScrambleWorker::ScrambleWorker(std::unique_ptr<OpenFile> input, fs::path source,
-                               std::uint8_t* content, std::size_t size, std::size_t piece)
-    : input_(std::move(input)),
+ScrambleWorker::ScrambleWorker(OpenFile& input, fs::path source, std::uint8_t* content,
+                               std::size_t size, std::size_t piece)
+    : input_(input),
       source_(std::move(source)),
       content_(content),
       size_(size),
@@ -63,8 +63,36 @@ bool ScrambleWorker::WaitFor(const std::atomic<std::size_t>& position, std::size
     return reached;
 }
 
-bool ScrambleWorker::WaitRead(std::size_t count, std::chrono::milliseconds limit) {
-    return WaitFor(read_, count, limit);
+bool ScrambleWorker::TakePiece(std::size_t& offset, std::size_t& count) {
+    const std::size_t index = nextPiece_.fetch_add(1, std::memory_order_relaxed);
+    if (index >= (size_ + piece_ - 1) / piece_)
+        return false;
+    offset = index * piece_;
+    count = std::min(piece_, size_ - offset);
+    return true;
+}
+
+void ScrambleWorker::ReadPiece(std::size_t offset, std::size_t count) {
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t got = input_.Read(offset + done, content_ + offset + done, count - done);
+        if (got == 0) {
+            throw RuntimeError(ErrorNumber::PathFileAccess,
+                               DescribeFileError("File changed while being read", source_));
+        }
+        done += got;
+    }
+}
+
+bool ScrambleWorker::WaitCounted(std::chrono::milliseconds limit) {
+    if (!failed_.load(std::memory_order_acquire) && countDone_.load(std::memory_order_acquire))
+        return true;
+    std::unique_lock lock(mutex_);
+    const bool done = changed_.wait_for(lock, limit, [&] {
+        return failure_ != nullptr || countDone_.load(std::memory_order_acquire);
+    });
+    if (failure_)
+        std::rethrow_exception(failure_);
+    return done;
 }
 
 bool ScrambleWorker::WaitPacked(std::size_t count, std::chrono::milliseconds limit) {
@@ -129,7 +157,7 @@ bool ScrambleWorker::WaitWritten(std::chrono::milliseconds limit) {
 
 void ScrambleWorker::Run() {
     try {
-        ReadAll();
+        ReadAndCount();
         for (;;) {
             Task task = Task::None;
             {
@@ -152,19 +180,17 @@ void ScrambleWorker::Run() {
     }
 }
 
-void ScrambleWorker::ReadAll() {
-    for (std::size_t done = 0; done < size_;) {
-        if (stopping_.load(std::memory_order_relaxed))
-            return;
-        const std::size_t got = input_->Read(done, content_ + done, std::min(piece_, size_ - done));
-        if (got == 0) {
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               DescribeFileError("File changed while being read", source_));
-        }
-        done += got;
-        Publish(read_, done);
+void ScrambleWorker::ReadAndCount() {
+    std::size_t offset = 0;
+    std::size_t count = 0;
+    while (!stopping_.load(std::memory_order_relaxed) && TakePiece(offset, count)) {
+        ReadPiece(offset, count);
+        counts_.Count(content_ + offset, count);
+        counted_.fetch_add(count, std::memory_order_relaxed);
     }
-    input_->Close();
+    countDone_.store(true, std::memory_order_release);
+    { const std::lock_guard lock(mutex_); }
+    changed_.notify_all();
 }
 
 ScrambleWorker::Task ScrambleWorker::NextTask() {

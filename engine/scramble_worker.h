@@ -1,10 +1,11 @@
 #pragma once
-// The second thread of an overlapped scrambling. It reads the source in pieces while
-// the caller counts them; packs the HE3 data in pieces once the caller has planned the
-// block; and, when the file is scrambled in place, writes the container over it while
-// the caller enciphers: the head at once, each enciphered piece as it is handed over,
-// the old tail beyond the container with random bytes in between, and at the end the
-// trailer, the flush and the cut.
+// The second thread of an overlapped scrambling. It reads and counts pieces of the
+// source beside the caller, each thread taking the next piece not yet taken; packs the
+// HE3 data in pieces once the caller has planned the block; and, when the file is
+// scrambled in place, writes the container over it while the caller enciphers: the
+// head at once, each enciphered piece as it is handed over, the old tail beyond the
+// container with random bytes in between, and at the end the trailer, the flush and
+// the cut.
 //
 // The caller's thread keeps the host's side (pumping events, the cancel flag, the
 // progress): it waits for a stage with a time limit and pumps in between. Positions
@@ -33,19 +34,29 @@ namespace crds {
 
 class ScrambleWorker {
 public:
-    // Starts the thread, which reads the `size` bytes of `input` into `content` in
-    // pieces of `piece` bytes and then closes it.
-    ScrambleWorker(std::unique_ptr<OpenFile> input, std::filesystem::path source,
-                   std::uint8_t* content, std::size_t size, std::size_t piece);
+    // Starts the thread, which reads pieces of `piece` bytes of `input` (the caller's,
+    // which must outlive the thread) into `content`, `size` bytes in all, and counts
+    // them.
+    ScrambleWorker(OpenFile& input, std::filesystem::path source, std::uint8_t* content,
+                   std::size_t size, std::size_t piece);
     // Stops the thread and waits for it.
     ~ScrambleWorker();
     ScrambleWorker(const ScrambleWorker&) = delete;
     ScrambleWorker& operator=(const ScrambleWorker&) = delete;
 
-    // The waits: true once the stage has reached `count`, false when `limit` ran out
-    // first. A failure of the thread is raised here.
-    bool WaitRead(std::size_t count, std::chrono::milliseconds limit);
+    // The caller's share of reading and counting: takes the next piece not yet taken
+    // (false when none is left), and reads it into the content.
+    bool TakePiece(std::size_t& offset, std::size_t& count);
+    void ReadPiece(std::size_t offset, std::size_t count);
+    // Bytes the thread has counted so far.
+    std::size_t CountedHere() const { return counted_.load(std::memory_order_relaxed); }
+
+    // The waits: true once the stage is done or has reached `count`, false when
+    // `limit` ran out first. A failure of the thread is raised here.
+    bool WaitCounted(std::chrono::milliseconds limit);
     bool WaitPacked(std::size_t count, std::chrono::milliseconds limit);
+    // The thread's counts, once WaitCounted said so.
+    const He3Encoder& Counts() const { return counts_; }
 
     // Packs the content's codes into `block`, whose head the caller has written. With
     // no encoder the block is the stored form and is complete as it stands.
@@ -71,7 +82,7 @@ private:
     enum class Task { None, Pack, Open, WriteBlock, WriteTail, Complete };
 
     void Run();
-    void ReadAll();
+    void ReadAndCount();
     Task NextTask();  // under the lock
     void Do(Task task);
     bool WaitFor(const std::atomic<std::size_t>& position, std::size_t count,
@@ -79,7 +90,7 @@ private:
     void Publish(std::atomic<std::size_t>& position, std::size_t value);
 
     // Set at construction.
-    std::unique_ptr<OpenFile> input_;
+    OpenFile& input_;
     std::filesystem::path source_;
     std::uint8_t* content_;
     std::size_t size_;
@@ -104,14 +115,17 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<bool> failed_{false};
     std::atomic<bool> written_{false};
-    std::atomic<std::size_t> read_{0};
+    std::atomic<std::size_t> nextPiece_{0};
+    std::atomic<std::size_t> counted_{0};
+    std::atomic<bool> countDone_{false};
     std::atomic<std::size_t> packed_{0};
     std::atomic<std::size_t> enciphered_{0};
 
     // The caller's own: where it last woke the thread about enciphered bytes.
     std::size_t nextWake_ = 0;
 
-    // The thread's own (read by the caller only after Stop).
+    // The thread's own (read by the caller only after the wait that says so).
+    He3Encoder counts_;
     std::optional<He3Encoder::Packer> packer_;
     std::size_t packedInput_ = 0;
     std::unique_ptr<OpenFile> output_;
