@@ -3,10 +3,10 @@
 # on the same file, in one run: gzip -1, openssl AES-128-CTR (when installed), and the
 # two chained. Every command writes its output to a file in the same folder and flushes
 # it (`sync FILE`), as crds-cli does, so each time includes getting the bytes to disk.
-# Each command runs RUNS times on a warm cache; the best time counts. The last row is
-# the cipher pass alone over as many bytes (crds-bench's BM_Encipher, best wall time of
-# RUNS, scaled): the floor of scrambling, and the last column gives each time as a
-# multiple of it.
+# Each command runs RUNS times on a warm cache, the commands taking turns; the best
+# time counts. The last row is the cipher pass alone over as many bytes (crds-bench's
+# BM_Encipher, wall time, scaled; it takes its turn too): the floor of scrambling, and
+# the last column gives each time as a multiple of it.
 #
 # Usage: bench/compare_crypt.sh [BUILD_BIN_DIR]   (default: build/bin)
 #   SIZE_MIB=64 RUNS=3 CONTENT="text random" bench/compare_crypt.sh build/bin
@@ -38,41 +38,34 @@ make_content() {  # kind file
     esac
 }
 
-# Best wall time (seconds) and peak memory (KiB) of a command over $runs runs; the
-# setup command runs untimed before each.
+# Wall time (seconds, from the clock around it) and peak memory (KiB, from
+# /usr/bin/time when there) of one run of a command; the setup command runs untimed first.
 have_time=0
 [ -x /usr/bin/time ] && have_time=1
-measure() {  # setup command
-    local setup=$1 command=$2 best="" peak=0 t m
-    for ((i = 0; i < runs; i++)); do
-        bash -c "$setup"
-        if [ "$have_time" = 1 ]; then
-            /usr/bin/time -f "%e %M" -o "$work/time" bash -c "$command"
-            read -r t m <"$work/time"
-        else
-            local start end
-            start=$(date +%s.%N)
-            bash -c "$command"
-            end=$(date +%s.%N)
-            t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-            m=0
-        fi
-        if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-        [ "$m" -gt "$peak" ] && peak=$m
-    done
-    echo "$best $peak"
+measure_once() {  # setup command
+    local start end m=0
+    bash -c "$1"
+    start=$(date +%s.%N)
+    if [ "$have_time" = 1 ]; then
+        /usr/bin/time -f "%M" -o "$work/time" bash -c "$2"
+    else
+        bash -c "$2"
+    fi
+    end=$(date +%s.%N)
+    [ "$have_time" = 1 ] && read -r m <"$work/time"
+    awk -v a="$start" -v b="$end" -v m="$m" 'BEGIN { printf "%.3f %d\n", b - a, m }'
 }
 
-# Best wall seconds of the cipher pass over the file's size, or nothing without crds-bench.
-cipher_seconds() {
+# Wall seconds of one cipher pass over the file's size, or nothing without crds-bench.
+cipher_once() {
     [ -x "$bench" ] || return 0
-    "$bench" --benchmark_filter='^BM_Encipher$' --benchmark_repetitions="$runs" 2>/dev/null |
-        awk -v mib="$size_mib" '
-            $1 == "BM_Encipher" {
-                t = $2; if ($3 == "ms") t /= 1000; else if ($3 == "us") t /= 1e6; else if ($3 == "ns") t /= 1e9
-                if (best == "" || t < best) best = t }
-            END { if (best != "") printf "%.3f", best * mib / 64 }'
+    "$bench" --benchmark_filter='^BM_Encipher$' 2>/dev/null | awk -v mib="$size_mib" '
+        $1 == "BM_Encipher" {
+            t = $2; if ($3 == "ms") t /= 1000; else if ($3 == "us") t /= 1e6; else if ($3 == "ns") t /= 1e9
+            printf "%.3f", t * mib / 64 }'
 }
+
+less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(b == "" || a < b) }'; }
 
 printf 'File: %d MiB; best of %d runs; ratio = time / crds-cli scramble time; x cipher = time / cipher pass\n' "$size_mib" "$runs"
 for kind in $contents; do
@@ -94,13 +87,22 @@ for kind in $contents; do
     echo
     echo "Content: $kind"
     printf '%-34s %9s %9s %10s %8s %9s\n' "command" "seconds" "MB/s" "peak MiB" "ratio" "x cipher"
-    base=""
-    cipher=$(cipher_seconds)
+    # The commands and the cipher pass take turns, run after run, so that a busy spell
+    # of the machine does not fall on one of them alone; the best time of each counts.
+    best=() peak=() cipher=""
+    for ((i = 0; i < runs; i++)); do
+        for ((r = 0; r < ${#names[@]}; r++)); do
+            read -r t m < <(measure_once "${setups[r]}" "${commands[r]}")
+            less "$t" "${best[r]:-}" && best[r]=$t
+            [ "$m" -gt "${peak[r]:-0}" ] && peak[r]=$m
+        done
+        c=$(cipher_once)
+        [ -n "$c" ] && less "$c" "$cipher" && cipher=$c
+    done
+    base=${best[0]}
     for ((r = 0; r < ${#names[@]}; r++)); do
-        name=${names[r]}
-        read -r t m < <(measure "${setups[r]}" "${commands[r]}")
-        [ -z "$base" ] && base=$t
-        awk -v n="$name" -v t="$t" -v m="$m" -v b="$base" -v c="${cipher:-0}" -v bytes="$bytes" 'BEGIN {
+        awk -v n="${names[r]}" -v t="${best[r]}" -v m="${peak[r]}" -v b="$base" -v c="${cipher:-0}" \
+            -v bytes="$bytes" 'BEGIN {
             printf "%-34s %9.3f %9.1f %10.1f %8.2f %9s\n", n, t, (t > 0 ? bytes / t / 1e6 : 0), m / 1024,
                 (b > 0 ? t / b : 0), (c > 0 ? sprintf("%.2f", t / c) : "-") }'
     done
