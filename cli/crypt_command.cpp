@@ -49,11 +49,13 @@ int RunCrypt(const CryptOptions& options) {
     Engine engine;
     // Ctrl-C (or SIGTERM, SIGHUP) asks the engine to cancel at its next checkpoint, which
     // leaves the file as it was. The engine is busy while it reads and writes the file:
-    // a signal then waits, so that the file in place is never left half rewritten.
+    // a signal then waits, so that the file in place is never left half rewritten. A
+    // big file is written while the cipher runs, so a signal waiting then still cancels:
+    // the engine puts the old content back, and the signal is taken once it is whole.
     const StopSignals signals(StopSignals::Mode::Cancel);
     engine.host.pumpEvents = [&engine, &progress] {
         progress.Update(engine.CryptProgress);
-        if (StopSignals::Count() != 0)
+        if (StopSignals::Count() != 0 || StopSignals::Pending())
             engine.CryptCancel = true;
     };
     engine.host.setBusyPointer = [](bool busy) { StopSignals::Hold(busy); };

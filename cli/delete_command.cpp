@@ -1,12 +1,14 @@
-// crds-cli delete [--yes] [--recursive] [--ext EXT] PATH...: the window's deletion run
-// on the command line, through the same per-file sequence. Exit code 0 only when every
-// file was overwritten and deleted, 1 when some were not (each named on stderr, a file
-// whose old content its file system kept elsewhere included), 2 for bad arguments, a
-// refused run included. With --recursive every file under a folder is taken, as `rm -r`
+// crds-cli delete [--yes] [--recursive] [--ext EXT] [-j N] PATH...: the window's deletion
+// run on the command line, through the same per-file sequence, with up to N files under
+// way at once (parallel_run.h). Exit code 0 only when every file was overwritten and
+// deleted, 1 when some were not (each named on stderr in list order, a file whose old
+// content its file system kept elsewhere included), 2 for bad arguments, a refused run
+// included. With --recursive every file under a folder is taken, as `rm -r`
 // takes them, inside folders held open from the walk to the delete.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -19,12 +21,14 @@
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/file_arguments.h"
+#include "cli/files_at_hand.h"
 #include "cli/progress_line.h"
 #include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/link_groups.h"
+#include "files/deletion/parallel_run.h"
 #include "files/deletion/path_identity.h"
 #include "files/deletion/run_summary.h"
 #include "files/platform/file_services.h"
@@ -41,6 +45,7 @@ namespace fs = std::filesystem;
 struct DeleteOptions {
     bool yes = false;
     FileArguments files;
+    std::size_t jobs = DefaultJobs();
 };
 
 // A file named twice (or found again by a walk) is one file.
@@ -95,9 +100,10 @@ std::string Shortfall(const FileOutcome& outcome) {
 
 // One file's whole sequence, step by step, so that what a third signal would leave
 // behind is known at every moment.
-FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, StopSignals& signals) {
+FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atHand,
+                      std::size_t job) {
     const std::string name = ShownPath(item.path);
-    signals.SetFile(name, "was not changed");
+    atHand.Set(job, name, "was not changed");
     std::optional<FileDeletion> file;
     if (item.folder)
         file.emplace(engine, item);
@@ -113,18 +119,19 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, StopSignals& sig
     step([&] { file->ScrambleName(); });
     step([&] { file->Rename(); });
     if (file->outcome().renamed) {
-        signals.SetFile(name, "is left under the name " + ShownPath(file->outcome().scrambled) +
-                                  ", not yet overwritten");
+        atHand.Set(job, name,
+                   "is left under the name " + ShownPath(file->outcome().scrambled) +
+                       ", not yet overwritten");
     }
     file->Rewrite();
     if (file->outcome().renamed) {
-        signals.SetFile(
-            name, "is left under the name " + ShownPath(file->outcome().scrambled) +
-                      (file->outcome().Overwritten() ? ", overwritten" : ", not overwritten"));
+        atHand.Set(job, name,
+                   "is left under the name " + ShownPath(file->outcome().scrambled) +
+                       (file->outcome().Overwritten() ? ", overwritten" : ", not overwritten"));
     }
     step([&] { file->SetArchive(); });
     file->Delete();
-    signals.SetFile({}, {});
+    atHand.Set(job, {}, {});
     return file->TakeOutcome();
 }
 
@@ -142,8 +149,10 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
     }
     RunSummary summary;
     std::vector<std::string> shortfalls;
-    // All the names of one file, listed together, are one file to the user.
-    GroupedOutcomes outcomes(WholeLinkGroups(files), [&](const FileOutcome& outcome) {
+    // All the names of one file, listed together, are one file to the user; they go
+    // one after the other, whatever the number of jobs.
+    std::vector<std::size_t> groups = WholeLinkGroups(files);
+    GroupedOutcomes outcomes(groups, [&](const FileOutcome& outcome) {
         summary.Add(outcome);
         if (!outcome.Destroyed())
             shortfalls.push_back(Shortfall(outcome));
@@ -162,23 +171,25 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
 
     {
         ProgressLine progress("crds-cli delete", StderrIsTerminal());
-        const double total = static_cast<double>(files.size());
-        std::size_t done = 0;
-        Engine engine;
-        // Within a large file the bar moves with the engine's own progress.
-        engine.host.pumpEvents = [&] {
-            progress.Update(static_cast<int>(
-                (static_cast<double>(done) + engine.CryptProgress / 100.0) / total * 100.0));
-        };
-        // A signal ends the run after the file at hand: a file is never left half done.
+        // A signal ends the run after the files at hand: a file is never left half done.
         StopSignals signals(StopSignals::Mode::FinishFile);
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (StopSignals::Count() != 0)
-                break;
-            outcomes.Add(i, DeleteOne(engine, files[i], signals));
-            ++done;
-            progress.Update(static_cast<int>(static_cast<double>(done) / total * 100.0));
-        }
+        ParallelRun run;
+        run.jobs = options.jobs;
+        run.turns = std::move(groups);
+        run.stopRequested = [] { return StopSignals::Count() != 0; };
+        run.progress = [&progress](double share) {
+            progress.Update(static_cast<int>(share * 100.0));
+        };
+        FilesAtHand atHand(signals, std::max<std::size_t>(options.jobs, 1));
+        const std::vector<FileOutcome> done = DeleteEach(
+            files.size(),
+            [&](Engine& engine, std::size_t index, std::size_t job) {
+                return DeleteOne(engine, files[index], atHand, job);
+            },
+            run);
+        // In list order, however many files were under way at once.
+        for (std::size_t i = 0; i < done.size(); ++i)
+            outcomes.Add(i, done[i]);
     }
     outcomes.Finish();
 
@@ -226,6 +237,11 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
                      "With --recursive: only files with this extension, with or without "
                      "its dot (default: * for all)")
         ->needs(recursive);
+    command
+        ->add_option("-j,--jobs", options->jobs,
+                     "Destroy up to N files at once (default: the number of cores); the "
+                     "messages, the summary and the exit code do not depend on it")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
     command->add_option("PATH", options->files.paths,
                         "The files (and with --recursive, folders); after --, every "
                         "argument is a path");

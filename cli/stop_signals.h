@@ -12,6 +12,7 @@
 // arrive once the file is whole again.
 
 #include <string>
+#include <vector>
 
 namespace crds::cli {
 
@@ -31,8 +32,19 @@ public:
     // made here, outside the handler.
     void SetFile(const std::string& name, const std::string& state);
 
+    // Several files at hand at once (delete -j): the first two texts name them all,
+    // the last says of each what is left. One call at a time; an empty list: none.
+    struct FileAtHand {
+        std::string name;
+        std::string state;
+    };
+    void SetFiles(const std::vector<FileAtHand>& files);
+
     // Holds the signals back while a file must not be left half written.
     static void Hold(bool hold);
+    // A signal that arrived while held back and waits: a crypt then cancels at once,
+    // so that the file is whole again (put back) before the signal is taken.
+    static bool Pending();
 
 private:
     struct Saved;

@@ -1,6 +1,7 @@
 // POSIX signals: SIGINT, SIGTERM and SIGHUP, caught with sigaction.
 #ifndef _WIN32
 
+#include "cli/stop_signal_texts.h"
 #include "cli/stop_signals.h"
 
 #include <pthread.h>
@@ -22,11 +23,7 @@ volatile std::sig_atomic_t received = 0;
 volatile std::sig_atomic_t finishFile = 1;
 
 // Two sets of texts: the handler reads the one published, the other is rewritten.
-struct Texts {
-    std::string first;   // "finishing NAME..."
-    std::string second;  // "still finishing NAME...; a third signal ends at once"
-    std::string ended;   // what is left where, when the program ends in the middle
-};
+using Texts = StopSignalTexts;
 std::array<Texts, 2> texts;
 std::atomic<const Texts*> published{nullptr};
 
@@ -101,15 +98,19 @@ int StopSignals::Count() {
 }
 
 void StopSignals::SetFile(const std::string& name, const std::string& state) {
-    if (name.empty()) {
+    if (name.empty())
+        SetFiles({});
+    else
+        SetFiles({FileAtHand{name, state}});
+}
+
+void StopSignals::SetFiles(const std::vector<FileAtHand>& files) {
+    if (files.empty()) {
         published.store(nullptr);
         return;
     }
     Texts& next = published.load() == &texts[0] ? texts[1] : texts[0];
-    next.first = "\ncrds-cli: finishing " + name + "\xE2\x80\xA6\n";
-    next.second = "crds-cli: still finishing " + name +
-                  "\xE2\x80\xA6; a third signal ends crds-cli at once\n";
-    next.ended = "crds-cli: ended at once; " + name + " " + state + "\n";
+    next = MakeStopSignalTexts(files);
     published.store(&next);
 }
 
@@ -119,6 +120,18 @@ void StopSignals::Hold(bool hold) {
     for (const int signal : kSignals)
         sigaddset(&set, signal);
     ::pthread_sigmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+bool StopSignals::Pending() {
+    sigset_t set;
+    sigemptyset(&set);
+    if (::sigpending(&set) != 0)
+        return false;
+    for (const int signal : kSignals) {
+        if (sigismember(&set, signal) == 1)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace crds::cli

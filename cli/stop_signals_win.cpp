@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 
+#include "cli/stop_signal_texts.h"
 #include "cli/stop_signals.h"
 
 namespace crds::cli {
@@ -23,12 +24,9 @@ namespace {
 std::atomic<int> received{0};
 std::atomic<bool> finishFile{true};
 std::atomic<bool> held{false};
+std::atomic<int> waiting{0};  // events held back in the handler
 
-struct Texts {
-    std::string first;
-    std::string second;
-    std::string ended;
-};
+using Texts = StopSignalTexts;
 std::array<Texts, 2> texts;
 std::atomic<const Texts*> published{nullptr};
 
@@ -41,8 +39,12 @@ void Say(const std::string& text) {
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
         return FALSE;
-    while (held.load())
-        ::Sleep(10);
+    if (held.load()) {
+        ++waiting;
+        while (held.load())
+            ::Sleep(10);
+        --waiting;
+    }
     const int count = ++received;
     if (!finishFile.load()) {
         if (count >= 2)
@@ -83,20 +85,28 @@ int StopSignals::Count() {
 }
 
 void StopSignals::SetFile(const std::string& name, const std::string& state) {
-    if (name.empty()) {
+    if (name.empty())
+        SetFiles({});
+    else
+        SetFiles({FileAtHand{name, state}});
+}
+
+void StopSignals::SetFiles(const std::vector<FileAtHand>& files) {
+    if (files.empty()) {
         published.store(nullptr);
         return;
     }
     Texts& next = published.load() == &texts[0] ? texts[1] : texts[0];
-    next.first = "\ncrds-cli: finishing " + name + "\xE2\x80\xA6\n";
-    next.second = "crds-cli: still finishing " + name +
-                  "\xE2\x80\xA6; a third signal ends crds-cli at once\n";
-    next.ended = "crds-cli: ended at once; " + name + " " + state + "\n";
+    next = MakeStopSignalTexts(files);
     published.store(&next);
 }
 
 void StopSignals::Hold(bool hold) {
     held.store(hold);
+}
+
+bool StopSignals::Pending() {
+    return waiting.load() != 0;
 }
 
 }  // namespace crds::cli

@@ -148,6 +148,9 @@ void Engine::ScrambleOpenFile(OpenFile& file, const fs::path& shown, std::u16str
             CryptStatus = CryptStatusCode::KeyUnusable;
         } else if (file.Size() < 1) {
             CryptStatus = CryptStatusCode::EmptyFile;
+        } else if (file.Size() >= overlap_.threshold &&
+                   ScrambleOpenFileOverlapped(file, shown, keyA, keyB)) {
+            // done on two threads
         } else {
             Container container;
             {

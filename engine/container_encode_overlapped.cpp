@@ -17,11 +17,19 @@
 // while it packs), and a content of one value repeated, whose block is enciphered in
 // place, is written back from that value. A separate destination is written only
 // after the cipher pass, so that a cancel leaves it as it was.
+//
+// The busy pointer is on while the file is read and, in place, for as long as it is
+// not whole: from the first write until the container is complete or the old content
+// is back. The second thread starts while it is on, so a host that holds back signals
+// while busy holds them back from that thread too.
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -44,6 +52,9 @@ constexpr std::chrono::milliseconds kPumpInterval{20};
 constexpr std::size_t kCountInterval = 1000;
 constexpr double kCountShare = 6.0;  // percent of the progress
 
+constexpr const char* kPutBackFailed =
+    " (while putting the file back as it was: it is left partly scrambled)";
+
 // What the file held, to write it back: its bytes, or one value repeated.
 struct Original {
     const std::uint8_t* bytes = nullptr;
@@ -65,7 +76,40 @@ void PutBack(OpenFile& file, const Original& original) {
     }
     file.Truncate(original.size);
     file.Flush();
-    file.Close();
+}
+
+// Stops the second thread and writes the old content back over whatever it wrote. A
+// failure to do so raises, saying what is left.
+void StopAndPutBack(ScrambleWorker& worker, const Original& original) {
+    worker.Stop();
+    OpenFile* const output = worker.Touched();
+    if (output == nullptr)
+        return;
+    try {
+        PutBack(*output, original);
+    } catch (const RuntimeError& error) {
+        throw RuntimeError(error.number(), error.description() + kPutBackFailed);
+    } catch (const std::exception& error) {
+        throw RuntimeError(ErrorNumber::PathFileAccess, error.what() + std::string(kPutBackFailed));
+    }
+}
+
+// `failure`, with `putBack` (a failed StopAndPutBack) said after it.
+RuntimeError WithPutBackFailure(const std::exception_ptr& failure, const RuntimeError& putBack,
+                                const fs::path& shown) {
+    const std::string also = "; " + putBack.description();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RuntimeError& error) {
+        return RuntimeError(error.number(), error.description() + also);
+    } catch (const std::bad_alloc&) {
+        return RuntimeError(ErrorNumber::OutOfMemory,
+                            DescribeFileError(kOutOfMemoryText, shown) + also);
+    } catch (const std::exception& error) {
+        return RuntimeError(ErrorNumber::PathFileAccess, error.what() + also);
+    } catch (...) {
+        return RuntimeError(ErrorNumber::PathFileAccess, "Unexpected error" + also);
+    }
 }
 
 // Waits until `reached(limit)` holds, pumping events in between; false when the host
@@ -86,45 +130,83 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
                                                       const fs::path& destination,
                                                       std::u16string_view keyA,
                                                       std::u16string_view keyB) {
-    // Written while the cipher runs only where a cancel can undo it: over the source.
-    const bool inPlace = source.lexically_normal() == destination.lexically_normal();
-    // Out here, before the worker, whose end (also on a failure) comes first: it
-    // works on these, and the put back reads the content.
-    He3Encoder encoder;
-    std::unique_ptr<OpenFile> input;
-    std::unique_ptr<std::uint8_t[]> plain;
-    std::unique_ptr<std::uint8_t[]> coded;
-    std::unique_ptr<ScrambleWorker> worker;
-    Original original;
-    bool putBackTried = false;
-    const auto stopAndPutBack = [&] {
-        worker->Stop();
-        putBackTried = true;
-        OpenFile* const output = worker->Touched();
-        if (output == nullptr)
-            return;
-        try {
-            PutBack(*output, original);
-        } catch (const std::exception& error) {
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               std::string(error.what()) +
-                                   " (while putting the file back as it was: it is left partly "
-                                   "scrambled)");
-        }
-    };
     try {
+        std::unique_ptr<OpenFile> input;
         std::uint64_t size = 0;
         {
             const BusyPointer busy(*this);
             input = files_->OpenRead(source);
             size = input->Size();
         }
+        // Only over the source can a cancel undo what was written while the cipher ran;
+        // a separate destination is written after the cipher pass. Either is opened for
+        // writing once the reading is over, as on one thread.
+        const bool inPlace = source.lexically_normal() == destination.lexically_normal();
+        std::unique_ptr<OpenFile> output;
+        const auto openOutput = [&]() -> OpenFile* {
+            input->Close();
+            if (inPlace)
+                output = files_->OpenWrite(destination);
+            return output.get();
+        };
+        switch (ScrambleOverlapped(*input, size, openOutput, source, destination, keyA, keyB)) {
+            case Overlapped::Done:
+                if (output)
+                    output->Close();
+                return destination;
+            case Overlapped::Cancelled:
+                CryptStatus = CryptStatusCode::EncodeCancelled;
+                return source;
+            case Overlapped::NoThread:
+                return std::nullopt;
+        }
+    } catch (...) {
+        RecordCaughtError(CryptStatusCode::EncodeFileError, &source);
+    }
+    return source;
+}
+
+bool Engine::ScrambleOpenFileOverlapped(OpenFile& file, const fs::path& shown,
+                                        std::u16string_view keyA, std::u16string_view keyB) {
+    const auto sameFile = [&file]() -> OpenFile* { return &file; };
+    switch (ScrambleOverlapped(file, file.Size(), sameFile, shown, shown, keyA, keyB)) {
+        case Overlapped::Done:
+            return true;
+        case Overlapped::Cancelled:
+            CryptStatus = CryptStatusCode::EncodeCancelled;
+            return true;
+        case Overlapped::NoThread:
+            break;
+    }
+    return false;
+}
+
+Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t size,
+                                              const std::function<OpenFile*()>& readDone,
+                                              const fs::path& shown, const fs::path& destination,
+                                              std::u16string_view keyA, std::u16string_view keyB) {
+    // Out here, before the worker, whose end (also on a failure) comes first: it works
+    // on these, and the put back reads the content.
+    He3Encoder encoder;
+    std::unique_ptr<std::uint8_t[]> plain;
+    std::unique_ptr<std::uint8_t[]> coded;
+    Original original;
+    std::optional<BusyPointer> busy;
+    busy.emplace(*this);
+    std::unique_ptr<ScrambleWorker> worker;
+    bool putBackTried = false;
+    const auto stopped = [&] {
+        putBackTried = true;
+        StopAndPutBack(*worker, original);
+        return Overlapped::Cancelled;
+    };
+    try {
         if (size > kMaxContentSize)
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               DescribeFileError("File too large", source));
+            throw RuntimeError(ErrorNumber::FileTooLarge,
+                               DescribeFileError("File too large", shown));
         if (size == 0) {
             throw RuntimeError(ErrorNumber::PathFileAccess,
-                               DescribeFileError("File changed while being read", source));
+                               DescribeFileError("File changed while being read", shown));
         }
         const auto n = static_cast<std::size_t>(size);
         // Read behind room for the stored form's identification, as in ReadWhole. Left
@@ -134,16 +216,10 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
         original = Original{content, 0, n};
         CryptProgress = 0;
         try {
-            worker = std::make_unique<ScrambleWorker>(*input, source, content, n, overlap_.piece);
+            worker = std::make_unique<ScrambleWorker>(input, shown, content, n, overlap_.piece);
         } catch (const std::system_error&) {
-            return std::nullopt;  // no second thread to be had: nothing done yet
+            return Overlapped::NoThread;  // nothing done yet
         }
-
-        const auto cancelled = [&] {
-            stopAndPutBack();
-            CryptStatus = CryptStatusCode::EncodeCancelled;
-            return source;
-        };
 
         std::size_t offset = 0;
         std::size_t count = 0;
@@ -153,15 +229,15 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
             for (std::size_t i = 0; i < count; i += kCountInterval) {
                 const double done = static_cast<double>(counted + worker->CountedHere());
                 if (CheckpointCancelled(kCountShare * done / static_cast<double>(n)))
-                    return cancelled();
+                    return stopped();
                 const std::size_t step = std::min(kCountInterval, count - i);
                 encoder.Count(content + offset + i, step);
                 counted += step;
             }
         }
         if (!AwaitOrCancel(*this, [&](auto limit) { return worker->WaitCounted(limit); }))
-            return cancelled();
-        input->Close();
+            return stopped();
+        OpenFile* const inPlace = readDone();
         encoder.Merge(worker->Counts());
         encoder.Plan(static_cast<std::int32_t>(n));
 
@@ -188,7 +264,7 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
         const std::size_t checkSize = checkBlock.size();
         std::array<std::uint8_t, kTrailerSize> trailer = {checkBlock[checkSize - 2],
                                                           checkBlock[checkSize - 1]};
-        const std::vector<std::uint8_t> extension = ToAnsi(ExtensionOf(source));
+        const std::vector<std::uint8_t> extension = ToAnsi(ExtensionOf(shown));
         std::vector<std::uint8_t> head;
         head.reserve(kBannerSize + checkSize + extension.size() + 1);
         const auto* banner = reinterpret_cast<const std::uint8_t*>(kBannerText.data());
@@ -199,9 +275,11 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
         cipher_.InitKeystream(keyA, keyB);
         cipher_.EncryptBuffer(head.data() + kBannerSize, head.size() - kBannerSize);
 
-        const bool writeEarly = inPlace && canPutBack;
+        const bool writeEarly = inPlace != nullptr && canPutBack;
         if (writeEarly)
-            worker->StartWriting(*files_, destination, head);
+            worker->StartWriting(*inPlace, head);
+        else
+            busy.reset();  // nothing is written before the cipher pass is over
 
         // The checkpoint after byte j runs whenever j is a multiple of the interval,
         // byte 0 included, as in the single-threaded pass.
@@ -212,18 +290,19 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
             const std::size_t end = std::min(checkpoint, last);
             if (!AwaitOrCancel(*this,
                                [&](auto limit) { return worker->WaitPacked(end + 1, limit); }))
-                return cancelled();
+                return stopped();
             cipher_.EncryptBuffer(block + pos, end - pos + 1);
             pos = end + 1;
             worker->Enciphered(pos);
             if (end == checkpoint &&
                 CipherCheckpoint(checkpoint, last, 100.0 - kCountShare, kCountShare))
-                return cancelled();
+                return stopped();
         }
         cipher_.EncryptBuffer(trailer.data(), trailer.size());
 
         // Past the cipher pass nothing cancels: the container is being completed.
-        const BusyPointer busy(*this);
+        if (!busy)
+            busy.emplace(*this);
         if (writeEarly) {
             worker->Finish(trailer);
             while (!worker->WaitWritten(kPumpInterval))
@@ -232,21 +311,24 @@ std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
             worker->Stop();
             const std::array<std::span<const std::uint8_t>, 3> pieces = {
                 head, std::span<const std::uint8_t>(block, blockSize), trailer};
-            WriteInPlace(*files_, destination, pieces);
+            if (inPlace != nullptr)
+                WriteInPlace(*inPlace, pieces);
+            else
+                WriteInPlace(*files_, destination, pieces);
         }
         worker->Stop();
-        return destination;
+        return Overlapped::Done;
     } catch (...) {
-        RecordCaughtError(CryptStatusCode::EncodeFileError, &source);
         if (worker && !putBackTried) {
+            const std::exception_ptr failure = std::current_exception();
             try {
-                stopAndPutBack();
-            } catch (const std::exception& error) {
-                CryptErrorText += std::string("; ") + error.what();
+                StopAndPutBack(*worker, original);
+            } catch (const RuntimeError& putBack) {
+                throw WithPutBackFailure(failure, putBack, shown);
             }
         }
+        throw;
     }
-    return source;
 }
 
 }  // namespace crds

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -120,11 +121,24 @@ private:
     // Steps 3-14 of unscrambling; leaves the plain content in `data` on status 0.
     void Unscramble(std::vector<std::uint8_t>& data, std::u16string_view keyA,
                     std::u16string_view keyB);
-    // EncryptFile with its stages on two threads (container_encode_overlapped.cpp);
-    // nothing when no second thread could be started, before anything was done.
+    // Scrambling on two threads (container_encode_overlapped.cpp), for EncryptFile and
+    // ScrambleOpenFile: nothing, or false, when no second thread could be started, before
+    // anything was done.
     std::optional<std::filesystem::path> EncryptFileOverlapped(
         const std::filesystem::path& source, const std::filesystem::path& destination,
         std::u16string_view keyA, std::u16string_view keyB);
+    bool ScrambleOpenFileOverlapped(OpenFile& file, const std::filesystem::path& shown,
+                                    std::u16string_view keyA, std::u16string_view keyB);
+    // The content of `input`, `size` bytes, becomes a container. Once it is read,
+    // `readDone` gives the file to write it over in place while the cipher runs, or
+    // nothing, and then it goes to `destination` after the cipher pass. Raises on
+    // failure, once the old content of the file in place is back.
+    enum class Overlapped { Done, Cancelled, NoThread };
+    Overlapped ScrambleOverlapped(OpenFile& input, std::uint64_t size,
+                                  const std::function<OpenFile*()>& readDone,
+                                  const std::filesystem::path& shown,
+                                  const std::filesystem::path& destination,
+                                  std::u16string_view keyA, std::u16string_view keyB);
     // A checkpoint of a cipher pass; `last` is the pass's last index (no progress
     // when it is 0). True when the host asked to cancel.
     bool CipherCheckpoint(std::size_t index, std::size_t last, double scale, double offset);

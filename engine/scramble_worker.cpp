@@ -114,14 +114,11 @@ void ScrambleWorker::StartPacking(const He3Encoder* encoder, std::uint8_t* block
         changed_.notify_all();
 }
 
-void ScrambleWorker::StartWriting(FileLayer& files, fs::path destination,
-                                  std::vector<std::uint8_t> head) {
+void ScrambleWorker::StartWriting(OpenFile& output, std::vector<std::uint8_t> head) {
     {
         const std::lock_guard lock(mutex_);
-        files_ = &files;
-        destination_ = std::move(destination);
         head_ = std::move(head);
-        writing_ = true;
+        output_ = &output;
     }
     changed_.notify_all();
 }
@@ -197,10 +194,10 @@ ScrambleWorker::Task ScrambleWorker::NextTask() {
     // Packing first: the cipher may be waiting for it.
     if (packing_ && packedInput_ < size_)
         return Task::Pack;
-    if (!writing_)
+    if (output_ == nullptr)
         return Task::None;
-    if (!output_)
-        return Task::Open;
+    if (!headWritten_)
+        return Task::WriteHead;
     const std::size_t enciphered = enciphered_.load(std::memory_order_acquire);
     if (enciphered - blockWritten_ >= piece_ || (finished_ && blockWritten_ < blockSize_))
         return Task::WriteBlock;
@@ -226,8 +223,8 @@ void ScrambleWorker::Do(Task task) {
             Publish(packed_, packer_->Final());
             break;
         }
-        case Task::Open: {
-            output_ = files_->OpenWrite(destination_);
+        case Task::WriteHead: {
+            headWritten_ = true;
             oldSize_ = output_->Size();
             length_ = head_.size() + blockSize_ + kTrailerSize;
             tailFrom_ = length_;
@@ -259,7 +256,6 @@ void ScrambleWorker::Do(Task task) {
                 output_->Truncate(length_);
                 output_->Flush();
             }
-            output_->Close();
             completed_ = true;
             written_.store(true, std::memory_order_release);
             { const std::lock_guard lock(mutex_); }

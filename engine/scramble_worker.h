@@ -62,24 +62,23 @@ public:
     // no encoder the block is the stored form and is complete as it stands.
     void StartPacking(const He3Encoder* encoder, std::uint8_t* block, std::size_t blockSize);
 
-    // Writes the container over `destination` as the block is enciphered: `head` is
-    // the banner and the enciphered header.
-    void StartWriting(FileLayer& files, std::filesystem::path destination,
-                      std::vector<std::uint8_t> head);
+    // Writes the container over `output` (the caller's, open until the thread is
+    // stopped) as the block is enciphered: `head` is the banner and the enciphered header.
+    void StartWriting(OpenFile& output, std::vector<std::uint8_t> head);
     // The block's first `count` bytes are enciphered (and no longer change).
     void Enciphered(std::size_t count);
     // All of the block is enciphered: the thread writes the rest and the trailer,
-    // flushes, cuts a longer old file to the container's length, flushes and closes.
+    // flushes, cuts a longer old file to the container's length and flushes again.
     void Finish(std::array<std::uint8_t, kTrailerSize> trailer);
     bool WaitWritten(std::chrono::milliseconds limit);
 
     // Stops the thread after the piece at hand and waits for it. Idempotent.
     void Stop();
-    // After Stop: the destination, still open, when anything was written to it.
-    OpenFile* Touched() { return touched_ ? output_.get() : nullptr; }
+    // After Stop: the output, when anything was written to it.
+    OpenFile* Touched() { return touched_ ? output_ : nullptr; }
 
 private:
-    enum class Task { None, Pack, Open, WriteBlock, WriteTail, Complete };
+    enum class Task { None, Pack, WriteHead, WriteBlock, WriteTail, Complete };
 
     void Run();
     void ReadAndCount();
@@ -105,9 +104,7 @@ private:
     std::uint8_t* block_ = nullptr;
     std::size_t blockSize_ = 0;
     bool packing_ = false;
-    bool writing_ = false;
-    FileLayer* files_ = nullptr;
-    std::filesystem::path destination_;
+    OpenFile* output_ = nullptr;  // set: writing
     std::vector<std::uint8_t> head_;
     std::array<std::uint8_t, kTrailerSize> trailer_{};
     bool finished_ = false;
@@ -128,7 +125,7 @@ private:
     He3Encoder counts_;
     std::optional<He3Encoder::Packer> packer_;
     std::size_t packedInput_ = 0;
-    std::unique_ptr<OpenFile> output_;
+    bool headWritten_ = false;
     bool touched_ = false;
     std::uint64_t oldSize_ = 0;
     std::uint64_t length_ = 0;

@@ -4,41 +4,43 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <system_error>
 #include <thread>
 
 #include "engine/engine.h"
 
 namespace crds {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // How often the caller's thread reports progress while files are under way.
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
-std::vector<FileOutcome> DeleteOneByOne(const std::vector<fs::path>& files,
+std::vector<FileOutcome> DeleteOneByOne(std::size_t count, const DeleteOneFile& deleteOne,
                                         const ParallelRun& run) {
     std::vector<FileOutcome> outcomes;
-    outcomes.reserve(files.size());
-    const double count = static_cast<double>(files.size());
+    outcomes.reserve(count);
+    const double total = static_cast<double>(count);
     Engine engine;
     // Within a large file the share moves with the engine's own progress.
     if (run.progress) {
         engine.host.pumpEvents = [&] {
             run.progress((static_cast<double>(outcomes.size()) + engine.CryptProgress / 100.0) /
-                         count);
+                         total);
         };
     }
-    for (const auto& file : files) {
+    for (std::size_t index = 0; index < count; ++index) {
         if (run.stopRequested && run.stopRequested())
             break;
-        outcomes.push_back(DeleteListedFile(engine, file));
+        outcomes.push_back(deleteOne(engine, index, 0));
         if (run.progress)
-            run.progress(static_cast<double>(outcomes.size()) / count);
+            run.progress(static_cast<double>(outcomes.size()) / total);
     }
     return outcomes;
 }
@@ -46,8 +48,9 @@ std::vector<FileOutcome> DeleteOneByOne(const std::vector<fs::path>& files,
 // The state the threads share; everything but the progress of each job under the lock.
 class Shared {
 public:
-    Shared(const std::vector<fs::path>& files, const ParallelRun& run, std::size_t jobs)
-        : files_(files), run_(run), outcomes_(files.size()), percents_(jobs) {}
+    Shared(std::size_t count, const DeleteOneFile& deleteOne, const ParallelRun& run,
+           std::size_t jobs)
+        : count_(count), deleteOne_(deleteOne), run_(run), outcomes_(count), percents_(jobs) {}
 
     // One job: files in list order until none is left or a stop was requested.
     void Work(std::size_t job) {
@@ -56,23 +59,17 @@ public:
             engine.host.pumpEvents = [this, job, &engine] {
                 percents_[job].store(engine.CryptProgress, std::memory_order_relaxed);
             };
-            for (;;) {
-                std::size_t index = 0;
-                {
-                    const std::lock_guard lock(mutex_);
-                    if (stopped_ || next_ == files_.size())
-                        break;
-                    if (run_.stopRequested && run_.stopRequested()) {
-                        stopped_ = true;
-                        break;
-                    }
-                    index = next_++;
+            std::size_t index = 0;
+            while (Take(index)) {
+                std::optional<FileOutcome> outcome;
+                try {
+                    outcome = deleteOne_(engine, index, job);
+                } catch (...) {
+                    Done(index, std::nullopt);  // a job waiting for its turn goes on
+                    throw;
                 }
-                FileOutcome outcome = DeleteListedFile(engine, files_[index]);
                 percents_[job].store(0, std::memory_order_relaxed);
-                const std::lock_guard lock(mutex_);
-                outcomes_[index] = std::move(outcome);
-                ++done_;
+                Done(index, std::move(outcome));
             }
         } catch (...) {
             const std::lock_guard lock(mutex_);
@@ -89,7 +86,7 @@ public:
 
     // On the caller's thread: reports progress until `jobs` jobs have finished.
     void Watch(std::size_t jobs) {
-        const double count = static_cast<double>(files_.size());
+        const double total = static_cast<double>(count_);
         std::unique_lock lock(mutex_);
         while (finishedJobs_ < jobs) {
             changed_.wait_for(lock, kProgressInterval);
@@ -99,7 +96,7 @@ public:
             for (const auto& percent : percents_)
                 share += percent.load(std::memory_order_relaxed) / 100.0;
             lock.unlock();
-            run_.progress(std::min(share / count, 1.0));
+            run_.progress(std::min(share / total, 1.0));
             lock.lock();
         }
     }
@@ -113,16 +110,58 @@ public:
         for (std::size_t i = 0; i < next_; ++i)
             started.push_back(std::move(*outcomes_[i]));
         if (run_.progress)
-            run_.progress(static_cast<double>(started.size()) / static_cast<double>(files_.size()));
+            run_.progress(static_cast<double>(started.size()) / static_cast<double>(count_));
         return started;
     }
 
 private:
-    const std::vector<fs::path>& files_;
+    std::size_t TurnOf(std::size_t index) const {
+        return index < run_.turns.size() ? run_.turns[index] : kNoTurns;
+    }
+
+    // The next file, once the name before it in its group has gone; false when none
+    // is left or a stop was requested. A file taken is a file started.
+    bool Take(std::size_t& index) {
+        std::unique_lock lock(mutex_);
+        if (stopped_ || next_ == count_)
+            return false;
+        if (run_.stopRequested && run_.stopRequested()) {
+            stopped_ = true;
+            return false;
+        }
+        index = next_++;
+        const std::size_t turn = TurnOf(index);
+        if (turn != kNoTurns) {
+            // Files of one turn were taken in list order and go in that order.
+            std::deque<std::size_t>& queue = waiting_[turn];
+            queue.push_back(index);
+            changed_.wait(lock, [&] {
+                return busyTurns_.count(turn) == 0 && waiting_[turn].front() == index;
+            });
+            waiting_[turn].pop_front();
+            busyTurns_.insert(turn);
+        }
+        return true;
+    }
+
+    void Done(std::size_t index, std::optional<FileOutcome>&& outcome) {
+        {
+            const std::lock_guard lock(mutex_);
+            outcomes_[index] = std::move(outcome);
+            ++done_;
+            busyTurns_.erase(TurnOf(index));
+        }
+        changed_.notify_all();
+    }
+
+    const std::size_t count_;
+    const DeleteOneFile& deleteOne_;
     const ParallelRun& run_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::optional<FileOutcome>> outcomes_;
+    std::set<std::size_t> busyTurns_;
+    std::map<std::size_t, std::deque<std::size_t>> waiting_;
     std::size_t next_ = 0;
     std::size_t done_ = 0;
     std::size_t finishedJobs_ = 0;
@@ -137,11 +176,12 @@ std::size_t DefaultJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::vector<FileOutcome> DeleteFiles(const std::vector<fs::path>& files, const ParallelRun& run) {
-    const std::size_t jobs = std::min(std::max<std::size_t>(run.jobs, 1), files.size());
+std::vector<FileOutcome> DeleteEach(std::size_t count, const DeleteOneFile& deleteOne,
+                                    const ParallelRun& run) {
+    const std::size_t jobs = std::min(std::max<std::size_t>(run.jobs, 1), count);
     if (jobs <= 1)
-        return DeleteOneByOne(files, run);
-    Shared shared(files, run, jobs);
+        return DeleteOneByOne(count, deleteOne, run);
+    Shared shared(count, deleteOne, run, jobs);
     std::vector<std::thread> threads;
     threads.reserve(jobs);
     try {
@@ -150,7 +190,7 @@ std::vector<FileOutcome> DeleteFiles(const std::vector<fs::path>& files, const P
     } catch (const std::system_error&) {
         // Fewer threads than asked for still get through the list.
         if (threads.empty())
-            return DeleteOneByOne(files, run);
+            return DeleteOneByOne(count, deleteOne, run);
     }
     shared.Watch(threads.size());
     for (auto& thread : threads)

@@ -1,27 +1,35 @@
 #pragma once
 // Deleting a list of files with several of them under way at once, for the command
-// line (the window keeps to one file at a time). Each file goes through
-// DeleteListedFile on an engine of its own. Files start in list order and their
-// outcomes come back in list order, whatever order they finish in, so that a run
-// reports the same whatever the number of jobs. A stop request lets the files under
-// way finish and starts no new one.
+// line (the window keeps to one file at a time). Each job has an engine of its own.
+// Files start in list order and their outcomes come back in list order, whatever
+// order they finish in, so that a run reports the same whatever the number of jobs. A
+// stop request lets the files under way finish and starts no new one.
+//
+// Names that must go one after the other (the names of one file when all of them are
+// listed: the last is overwritten once the others are gone) never run at once: a job
+// that takes one waits until the name before it has gone its whole way.
 //
 // Small files spend their time waiting for flushes, which the file system can commit
 // together when several files are under way; a big file's cipher keeps a core busy.
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "files/deletion/file_deletion.h"
 
 namespace crds {
 
+class Engine;
+
 struct ParallelRun {
     // Files under way at once (0 counts as 1). With 1 everything runs on the caller's
-    // thread.
+    // thread, on one engine.
     std::size_t jobs = 1;
+    // For each file, the group it must go in turn with (e.g. WholeLinkGroups), or
+    // kNoTurns; empty: no file waits for another.
+    std::vector<std::size_t> turns;
     // Asked before each file starts, one call at a time but from whichever thread
     // starts it; once it returns true no further file starts. May be empty.
     std::function<bool()> stopRequested;
@@ -30,10 +38,17 @@ struct ParallelRun {
     std::function<void(double)> progress;
 };
 
-// The outcomes of the files that were started, in list order: every file, unless a
-// stop was requested, and then the files before the first one not started.
-std::vector<FileOutcome> DeleteFiles(const std::vector<std::filesystem::path>& files,
-                                     const ParallelRun& run);
+inline constexpr std::size_t kNoTurns = std::numeric_limits<std::size_t>::max();
+
+// Deletes file `index` of the list on `engine`, as job `job` (0 .. jobs - 1).
+using DeleteOneFile =
+    std::function<FileOutcome(Engine& engine, std::size_t index, std::size_t job)>;
+
+// Runs `deleteOne` over the list's `count` files. Returns the outcomes of the files
+// that were started, in list order: every file, unless a stop was requested, and then
+// the files before the first one not started.
+std::vector<FileOutcome> DeleteEach(std::size_t count, const DeleteOneFile& deleteOne,
+                                    const ParallelRun& run);
 
 // The number of cores, at least 1: the default number of jobs.
 std::size_t DefaultJobs();

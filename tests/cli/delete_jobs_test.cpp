@@ -77,8 +77,10 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-// A list that gives every line a report can have: destroyed, missing, empty, a folder
-// listed by name, a symbolic link, a file with a second hard link, big files.
+// A list that gives every line a report can have: destroyed, missing, empty, a symbolic
+// link, a file with a second hard link, big files; and the three names of one file
+// spread over the list, which count as one file and must go one after the other for
+// the last to be overwritten.
 std::vector<std::string> MixedList(const TempFolder& tree) {
     std::vector<std::string> list;
     for (int i = 0; i < 24; ++i) {
@@ -108,6 +110,12 @@ std::vector<std::string> MixedList(const TempFolder& tree) {
         }
         list.push_back(path.string());
     }
+    const fs::path first = tree.file("g.first", std::string(std::size_t{1} << 20, 'g'));
+    fs::create_hard_link(first, tree.path() / "g.second");
+    fs::create_hard_link(first, tree.path() / "g.third");
+    list.insert(list.begin() + 20, (tree.path() / "g.third").string());
+    list.insert(list.begin() + 11, (tree.path() / "g.second").string());
+    list.insert(list.begin() + 2, first.string());
     return list;
 }
 
@@ -130,8 +138,9 @@ TEST(CliDeleteJobs, SameReportWhateverTheNumberOfJobs) {
             expectedErr = err;
             ASSERT_EQ(code, 1);
             EXPECT_EQ(out,
-                      "12 of 24 files overwritten and deleted, 8 deleted without being "
+                      "13 of 25 files overwritten and deleted, 8 deleted without being "
                       "overwritten, 4 not deleted.\n");
+            EXPECT_EQ(err.find("DIR/g."), std::string::npos) << "the group was destroyed";
             // One line per file that was not destroyed, in list order.
             std::size_t last = 0;
             for (int i : {1, 3, 4, 7, 9, 10, 13, 15, 16, 19, 21, 22}) {

@@ -123,8 +123,9 @@ struct Tree {
         for (const char* name : {"s1.txt", "s2.txt", "s3.txt"})
             small.push_back(folder.file(name, std::string("small ") + name));
     }
+    // One file at a time, so that the file at hand is the big one alone.
     std::vector<std::string> Arguments() const {
-        std::vector<std::string> args{"delete", "--yes", big.string()};
+        std::vector<std::string> args{"delete", "--yes", "-j", "1", big.string()};
         for (const auto& path : small)
             args.push_back(path.string());
         return args;
@@ -201,7 +202,11 @@ TEST(StopSignals, CryptInPlaceIsNeverLeftHalfWritten) {
             return head == kBannerText;
         };
         RunAndSignal({"crypt", file.string()}, scratch.path(), writing, c.signals);
-        // Whatever ended it, the file is the whole container: it gives the content back.
+        // Whatever ended it, the file is whole: the content as it was (a file this big is
+        // written while the cipher runs, and the cancel puts the content back), or the
+        // whole container, which gives the content back.
+        if (ReadAll(file) == content)
+            continue;
         ASSERT_TRUE(writing());
         const TempFolder back;
         const Ended restored =

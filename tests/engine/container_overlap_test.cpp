@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/folder_handle.h"
 #include "engine/he3.h"
 #include "engine/keys.h"
 #include "support/container_fixture.h"
@@ -195,6 +197,67 @@ TEST_F(OverlapTest, BigFileRoundTripsAtTheDefaultSettings) {
     engine.CryptFile(path, path, kKeyA, kKeyB);
     ASSERT_EQ(test::Outcome(engine), "0|");
     EXPECT_TRUE(test::ReadBytes(path) == content);
+}
+
+// --- through one open file, as the deletion run rewrites -------------------------------
+
+// Scrambles `content` through ScrambleOpenFile, the file opened once in its folder;
+// returns the outcome, the file's bytes in `after`.
+std::string ScrambleOpen(const test::TempFolder& folder, const Bytes& content,
+                         const OverlapSettings& settings, Bytes& after,
+                         const std::function<void(Engine&, FaultFileLayer&)>& arm = {}) {
+    const auto path = folder / "open.txt";
+    test::WriteBytes(path, content);
+    auto files = std::make_shared<FaultFileLayer>();
+    Engine engine;
+    engine.SetFileLayer(files);
+    engine.SetRandomSource(test::FixedSource(0.75));
+    engine.SetOverlap(settings);
+    if (arm)
+        arm(engine, *files);
+    {
+        const auto file = files->OpenUpdate(*FolderHandle::Open(folder.path()), "open.txt");
+        engine.ScrambleOpenFile(*file, path, kKeyA, kKeyB);
+        file->Close();
+    }
+    after = test::ReadBytes(path);
+    return test::Outcome(engine);
+}
+
+TEST_F(OverlapTest, OneOpenFileGivesTheSameBytes) {
+    for (const Kind kind : {Kind::Random, Kind::Text, Kind::OneValue, Kind::TwoValues}) {
+        for (const std::size_t size : {std::size_t{4999}, std::size_t{300001}}) {
+            SCOPED_TRACE(std::string(Name(kind)) + ", " + std::to_string(size) + " bytes");
+            const Bytes content = Content(kind, size, 2);
+            Bytes single, overlapped;
+            ASSERT_EQ(ScrambleOpen(folder, content, kSingle, single), "0|");
+            ASSERT_EQ(ScrambleOpen(folder, content, Overlapped(8192), overlapped), "0|");
+            EXPECT_TRUE(overlapped == single);
+        }
+    }
+}
+
+TEST_F(OverlapTest, OneOpenFileIsPutBackAfterACancelOrAFault) {
+    const Bytes content = Content(Kind::Text, 600000, 3);
+    Bytes after;
+    // Cancelled once the data is being written.
+    EXPECT_EQ(ScrambleOpen(folder, content, Overlapped(16384), after,
+                           [](Engine& engine, FaultFileLayer& files) {
+                               engine.host.pumpEvents = [&engine, &files] {
+                                   if (engine.CryptProgress >= 50 &&
+                                       files.Count(FaultFileLayer::kWrite) >= 2)
+                                       engine.CryptCancel = true;
+                               };
+                           }),
+              "11|Encoding has been aborted by user");
+    EXPECT_TRUE(after == content);
+    // A write that fails half way.
+    EXPECT_EQ(ScrambleOpen(folder, content, Overlapped(16384), after,
+                           [](Engine&, FaultFileLayer& files) {
+                               files.FailAt(FaultFileLayer::kWrite, 3, "Disk full");
+                           }),
+              "12|File error: Disk full: " + (folder / "open.txt").string() + " (Error 12)");
+    EXPECT_TRUE(after == content);
 }
 
 // --- progress and the busy pointer ----------------------------------------------------

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "engine/engine.h"
 #include "files/deletion/parallel_run.h"
 
 namespace crds {
@@ -19,6 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempFolder;
+
+// Each listed path through the whole per-file sequence.
+std::vector<FileOutcome> DeleteFiles(const std::vector<fs::path>& files, const ParallelRun& run) {
+    return DeleteEach(
+        files.size(),
+        [&files](Engine& engine, std::size_t index, std::size_t) {
+            return DeleteListedFile(engine, files[index]);
+        },
+        run);
+}
 
 // What a report shows of an outcome, with the folder taken out of every path (two runs
 // use two folders) and without the scrambled name (it is random).
@@ -116,6 +129,58 @@ TEST(ParallelRun, StopStartsNoNewFileAndLetsTheOnesUnderWayEnd) {
         }
         // Nothing half done: only the files never started are left.
         EXPECT_EQ(std::distance(fs::directory_iterator(tree.path()), fs::directory_iterator()), 20);
+    }
+}
+
+TEST(ParallelRun, FilesInOneTurnNeverRunAtOnceAndKeepTheirOrder) {
+    // Three groups spread over the list, each in its own turn, and files of no group.
+    const std::vector<std::size_t> turns = {0, kNoTurns, 0, 3, kNoTurns, 3, 0, 3, kNoTurns, 0};
+    for (const std::size_t jobs : {2, 4, 10}) {
+        SCOPED_TRACE(jobs);
+        std::mutex mutex;
+        std::vector<std::size_t> order;
+        std::vector<int> underWay(turns.size(), 0);
+        bool together = false;
+        ParallelRun run;
+        run.jobs = jobs;
+        run.turns = turns;
+        const auto outcomes = DeleteEach(
+            turns.size(),
+            [&](Engine&, std::size_t index, std::size_t) {
+                const std::size_t turn = turns[index];
+                {
+                    const std::lock_guard lock(mutex);
+                    if (turn != kNoTurns) {
+                        together = together || underWay[turn] != 0;
+                        ++underWay[turn];
+                        order.push_back(index);
+                    }
+                }
+                // Long enough for another job to come to the same turn meanwhile.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                {
+                    const std::lock_guard lock(mutex);
+                    if (turn != kNoTurns)
+                        --underWay[turn];
+                }
+                FileOutcome outcome;
+                outcome.listed = std::to_string(index);
+                return outcome;
+            },
+            run);
+        ASSERT_EQ(outcomes.size(), turns.size());
+        for (std::size_t i = 0; i < outcomes.size(); ++i)
+            EXPECT_EQ(outcomes[i].listed, std::to_string(i));
+        EXPECT_FALSE(together) << "two files of one turn were under way at once";
+        // Within a turn the files went in list order.
+        for (const std::size_t turn : {std::size_t{0}, std::size_t{3}}) {
+            std::vector<std::size_t> seen;
+            for (const std::size_t index : order) {
+                if (turns[index] == turn)
+                    seen.push_back(index);
+            }
+            EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "turn " << turn;
+        }
     }
 }
 

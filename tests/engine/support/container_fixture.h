@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -75,7 +76,8 @@ struct FileEvent {
     Bytes bytes;           // Write
 };
 
-// Passes everything to the real file layer and records it; can fail on request.
+// Passes everything to the real file layer and records it; can fail on request. A big
+// file is read by two threads at once, so the record is kept under a lock.
 class RecordingFileLayer final : public FileLayer {
 public:
     std::vector<FileEvent> events;
@@ -124,7 +126,10 @@ private:
             : layer_(layer), real_(std::move(real)), path_(std::move(path)) {}
         std::uint64_t Size() override { return real_->Size(); }
         std::size_t Read(std::uint64_t offset, std::uint8_t* data, std::size_t count) override {
-            layer_.events.emplace_back(FileEvent::Read, path_, offset);
+            {
+                const std::lock_guard lock(layer_.mutex_);
+                layer_.events.emplace_back(FileEvent::Read, path_, offset);
+            }
             return real_->Read(offset, data, count);
         }
         void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) override {
@@ -166,6 +171,7 @@ private:
 
     std::shared_ptr<FileLayer> real_ = RealFileLayer();
     std::uint64_t written_ = 0;
+    std::mutex mutex_;  // over `events` while reads run on two threads
 };
 
 // A random source that gives the same check block every time.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/file_io.h"
+#include "engine/folder_handle.h"
 #include "engine/runtime_error.h"
 
 namespace crds::test {
@@ -42,6 +43,12 @@ public:
     std::unique_ptr<OpenFile> OpenWrite(const std::filesystem::path& path) override {
         Enter(kOpenWrite, path);
         return std::make_unique<File>(*this, real_->OpenWrite(path), path);
+    }
+    // Counted as an open for writing.
+    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
+                                         const std::filesystem::path& name) override {
+        Enter(kOpenWrite, folder.PathOf(name));
+        return std::make_unique<File>(*this, real_->OpenUpdate(folder, name), folder.PathOf(name));
     }
 
 private:

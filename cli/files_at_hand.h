@@ -1,0 +1,30 @@
+#pragma once
+// The files a deletion run has under way, one per job, for what the stop signals say:
+// each job tells what a third signal would leave of its file as the file goes its
+// way, and the signals get them all together, in job order. With one job the texts
+// are those of that one file.
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cli/stop_signals.h"
+
+namespace crds::cli {
+
+class FilesAtHand {
+public:
+    FilesAtHand(StopSignals& signals, std::size_t jobs);
+
+    // Job `job`'s file and what a third signal would leave of it; an empty name: the
+    // job has no file at hand. Any thread, one job per thread.
+    void Set(std::size_t job, const std::string& name, const std::string& state);
+
+private:
+    StopSignals& signals_;
+    std::mutex mutex_;
+    std::vector<StopSignals::FileAtHand> files_;  // by job; an empty name: none
+};
+
+}  // namespace crds::cli
