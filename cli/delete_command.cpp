@@ -101,9 +101,9 @@ std::string Shortfall(const FileOutcome& outcome) {
 // One file's whole sequence, step by step, so that what a third signal would leave
 // behind is known at every moment.
 FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atHand,
-                      std::size_t job) {
+                      std::size_t job, std::size_t index) {
     const std::string name = ShownPath(item.path);
-    atHand.Set(job, name, "was not changed");
+    atHand.Set(job, index, name, "was not changed");
     std::optional<FileDeletion> file;
     if (item.folder)
         file.emplace(engine, item);
@@ -119,19 +119,19 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atH
     step([&] { file->ScrambleName(); });
     step([&] { file->Rename(); });
     if (file->outcome().renamed) {
-        atHand.Set(job, name,
+        atHand.Set(job, index, name,
                    "is left under the name " + ShownPath(file->outcome().scrambled) +
                        ", not yet overwritten");
     }
     file->Rewrite();
     if (file->outcome().renamed) {
-        atHand.Set(job, name,
+        atHand.Set(job, index, name,
                    "is left under the name " + ShownPath(file->outcome().scrambled) +
                        (file->outcome().Overwritten() ? ", overwritten" : ", not overwritten"));
     }
     step([&] { file->SetArchive(); });
     file->Delete();
-    atHand.Set(job, {}, {});
+    atHand.Set(job, index, {}, {});
     return file->TakeOutcome();
 }
 
@@ -184,7 +184,7 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         const std::vector<FileOutcome> done = DeleteEach(
             files.size(),
             [&](Engine& engine, std::size_t index, std::size_t job) {
-                return DeleteOne(engine, files[index], atHand, job);
+                return DeleteOne(engine, files[index], atHand, job, index);
             },
             run);
         // In list order, however many files were under way at once.

@@ -1,7 +1,7 @@
 #pragma once
 // The files a deletion run has under way, one per job, for what the stop signals say:
 // each job tells what a third signal would leave of its file as the file goes its
-// way, and the signals get them all together, in job order. With one job the texts
+// way, and the signals get them all together, in list order. With one job the texts
 // are those of that one file.
 
 #include <cstddef>
@@ -17,14 +17,18 @@ class FilesAtHand {
 public:
     FilesAtHand(StopSignals& signals, std::size_t jobs);
 
-    // Job `job`'s file and what a third signal would leave of it; an empty name: the
-    // job has no file at hand. Any thread, one job per thread.
-    void Set(std::size_t job, const std::string& name, const std::string& state);
+    // Job `job`'s file, the list's file `index`, and what a third signal would leave
+    // of it; an empty name: the job has no file at hand. Any thread, one job per thread.
+    void Set(std::size_t job, std::size_t index, const std::string& name, const std::string& state);
 
 private:
+    struct Entry {
+        std::size_t index = 0;
+        StopSignals::FileAtHand file;  // an empty name: none
+    };
     StopSignals& signals_;
     std::mutex mutex_;
-    std::vector<StopSignals::FileAtHand> files_;  // by job; an empty name: none
+    std::vector<Entry> jobs_;
 };
 
 }  // namespace crds::cli

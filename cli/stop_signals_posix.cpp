@@ -12,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 namespace crds::cli {
 
@@ -19,13 +20,20 @@ namespace {
 
 constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t received = 0;
+// Read by the threads that start files (delete -j): an atomic, lock-free and so safe
+// in the handler too.
+std::atomic<int> received{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 volatile std::sig_atomic_t finishFile = 1;
 
 // Two sets of texts: the handler reads the one published, the other is rewritten.
 using Texts = StopSignalTexts;
 std::array<Texts, 2> texts;
 std::atomic<const Texts*> published{nullptr};
+// Handlers saying published texts. With several files under way (delete -j) the texts
+// are remade on other threads while a handler may be saying them: a set is rewritten
+// only once no handler still holds it.
+std::atomic<int> saying{0};
 
 void Say(const std::string& text) {
     std::size_t done = 0;
@@ -38,8 +46,7 @@ void Say(const std::string& text) {
 }
 
 extern "C" void OnStopSignal(int signal) {
-    const int count = received + 1;
-    received = count;
+    const int count = received.fetch_add(1) + 1;
     if (finishFile == 0) {
         // A crypt: the engine cancels at its next checkpoint; a second signal ends the
         // program the usual way (held back while the result is being written).
@@ -49,15 +56,12 @@ extern "C" void OnStopSignal(int signal) {
         }
         return;
     }
+    saying.fetch_add(1);
     const Texts* now = published.load();
-    if (count == 1) {
+    if (count == 1 || count == 2) {
         if (now != nullptr)
-            Say(now->first);
-        return;
-    }
-    if (count == 2) {
-        if (now != nullptr)
-            Say(now->second);
+            Say(count == 1 ? now->first : now->second);
+        saying.fetch_sub(1);
         return;
     }
     if (now != nullptr)
@@ -110,7 +114,10 @@ void StopSignals::SetFiles(const std::vector<FileAtHand>& files) {
         return;
     }
     Texts& next = published.load() == &texts[0] ? texts[1] : texts[0];
-    next = MakeStopSignalTexts(files);
+    StopSignalTexts made = MakeStopSignalTexts(files);
+    while (saying.load() != 0)
+        std::this_thread::yield();
+    next = std::move(made);
     published.store(&next);
 }
 

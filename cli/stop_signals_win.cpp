@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <thread>
 
 #include "cli/stop_signal_texts.h"
 #include "cli/stop_signals.h"
@@ -29,6 +30,10 @@ std::atomic<int> waiting{0};  // events held back in the handler
 using Texts = StopSignalTexts;
 std::array<Texts, 2> texts;
 std::atomic<const Texts*> published{nullptr};
+// Handlers saying published texts. With several files under way (delete -j) the texts
+// are remade on other threads while a handler may be saying them: a set is rewritten
+// only once no handler still holds it.
+std::atomic<int> saying{0};
 
 void Say(const std::string& text) {
     DWORD written = 0;
@@ -51,10 +56,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
             ::ExitProcess(128 + 2);
         return TRUE;
     }
+    saying.fetch_add(1);
     const Texts* now = published.load();
     if (count <= 2) {
         if (now != nullptr)
             Say(count == 1 ? now->first : now->second);
+        saying.fetch_sub(1);
         return TRUE;
     }
     if (now != nullptr)
@@ -97,7 +104,10 @@ void StopSignals::SetFiles(const std::vector<FileAtHand>& files) {
         return;
     }
     Texts& next = published.load() == &texts[0] ? texts[1] : texts[0];
-    next = MakeStopSignalTexts(files);
+    StopSignalTexts made = MakeStopSignalTexts(files);
+    while (saying.load() != 0)
+        std::this_thread::yield();
+    next = std::move(made);
     published.store(&next);
 }
 

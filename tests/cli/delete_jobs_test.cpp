@@ -200,6 +200,9 @@ TEST(CliDeleteJobs, InterruptFinishesTheFilesUnderWayAndStartsNoOther) {
         EXPECT_EQ(names.count(entry.path().filename().string()), 1u) << entry.path();
     EXPECT_EQ(cli.out, std::to_string(started) + " of 32 files overwritten and deleted, " +
                            std::to_string(32 - started) + " not started (interrupted).\n");
+    // The signal named the files under way, the first of the list among them.
+    EXPECT_NE(cli.err.find("crds-cli: finishing " + list[0].string()), std::string::npos)
+        << cli.err;
 }
 
 }  // namespace
