@@ -5,7 +5,8 @@
 //    that each join the two lightest parentless nodes into a new node. The scan runs
 //    in index order with strict comparisons, so among equal weights the node met first
 //    stays selected; the pick held as "first" becomes the zero-child. These tie-breaks
-//    fix every code, and with them the block's bytes, so they must not change.
+//    fix every code, and with them the block's bytes, so they must not change
+//    (BuildCodeTree, he3_tree.cpp).
 // 3. Each value's code is its path from the root, zero-child before one-child.
 // 4. No coded data (one value repeated) or data longer than the input: the stored
 //    form. Otherwise the coded form: header with the check byte, the table of code
@@ -28,62 +29,6 @@
 namespace crds {
 
 namespace {
-
-using Counts = std::array<std::int32_t, 256>;
-
-// Builds the tree into `nodes` and returns the root's index.
-int BuildCodeTree(const Counts& counts, CodeTree& nodes) {
-    int m = 0;
-    for (int v = 0; v < 256; ++v) {
-        if (counts[static_cast<std::size_t>(v)] > 0) {
-            CodeTreeNode& leaf = nodes[static_cast<std::size_t>(m++)];
-            leaf = CodeTreeNode{};
-            leaf.weight = counts[static_cast<std::size_t>(v)];
-            leaf.value = static_cast<std::int16_t>(v);
-        }
-    }
-    const int k = m;
-    for (int round = 0; round < k - 1; ++round) {
-        int first = -1;
-        int second = -1;
-        for (int i = 0; i < m; ++i) {
-            const CodeTreeNode& node = nodes[static_cast<std::size_t>(i)];
-            if (node.parent >= 0)
-                continue;
-            if (first < 0) {
-                first = i;
-            } else if (second < 0) {
-                second = i;
-            } else {
-                const std::int32_t wFirst = nodes[static_cast<std::size_t>(first)].weight;
-                const std::int32_t wSecond = nodes[static_cast<std::size_t>(second)].weight;
-                if (node.weight < wFirst) {
-                    if (node.weight < wSecond) {
-                        if (wFirst >= wSecond) {
-                            first = i;
-                        } else {
-                            second = i;
-                        }
-                    } else {
-                        first = i;
-                    }
-                } else if (node.weight < wSecond) {
-                    second = i;
-                }
-            }
-        }
-        CodeTreeNode& joined = nodes[static_cast<std::size_t>(m)];
-        joined = CodeTreeNode{};
-        joined.weight = nodes[static_cast<std::size_t>(first)].weight +
-                        nodes[static_cast<std::size_t>(second)].weight;
-        joined.zeroChild = static_cast<std::int16_t>(first);
-        joined.oneChild = static_cast<std::int16_t>(second);
-        nodes[static_cast<std::size_t>(first)].parent = static_cast<std::int16_t>(m);
-        nodes[static_cast<std::size_t>(second)].parent = static_cast<std::int16_t>(m);
-        ++m;
-    }
-    return m - 1;
-}
 
 // Packs `size` bytes' codes, kPerStore codes between two 8-byte stores: the caller picks
 // kPerStore so that 7 pending bits plus kPerStore longest codes fit in 63 bits.
@@ -145,7 +90,7 @@ void He3Encoder::Merge(const He3Encoder& other) {
 
 void He3Encoder::Plan(std::int32_t n) {
     n_ = n;
-    Counts counts{};
+    He3Counts counts{};
     for (std::size_t v = 0; v < 256; ++v) {
         // At most n in total, and n fits.
         counts[v] = static_cast<std::int32_t>(tables_[0][v] + tables_[1][v] + tables_[2][v] +

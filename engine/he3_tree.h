@@ -43,6 +43,15 @@ struct SymbolCode {
 using CodeTree = std::array<CodeTreeNode, kHe3MaxNodes>;
 using SymbolCodes = std::array<SymbolCode, 256>;
 
+using He3Counts = std::array<std::int32_t, 256>;
+
+// The encoder's tree over the values counted (at least one): leaves in ascending order
+// of value, then rounds that each join the two lightest parentless nodes, picked by a
+// scan in index order with strict comparisons (the pick held as "first" becomes the
+// zero-child). These tie-breaks fix every code, so they must not change. Returns the
+// root's index.
+int BuildCodeTree(const He3Counts& counts, CodeTree& nodes);
+
 // Gives every leaf below `node` the code `prefix` followed by the path from `node` to
 // the leaf (0 for a zero-child, 1 for a one-child). A leaf reached directly gets
 // `prefix` itself, so a single-leaf tree gives its value the empty code.

@@ -186,6 +186,82 @@ TEST(He3Decode, IgnoresDataBeyondTheNthValue) {
     EXPECT_EQ(status, 0);
 }
 
+// The tree as first written: every round scans the whole node table for the two
+// lightest parentless nodes. The encoder's faster scan must pick exactly the same.
+int FullScanCodeTree(const He3Counts& counts, CodeTree& nodes) {
+    int m = 0;
+    for (int v = 0; v < 256; ++v) {
+        if (counts[static_cast<std::size_t>(v)] > 0) {
+            nodes[static_cast<std::size_t>(m)] = CodeTreeNode{};
+            nodes[static_cast<std::size_t>(m)].weight = counts[static_cast<std::size_t>(v)];
+            nodes[static_cast<std::size_t>(m++)].value = static_cast<std::int16_t>(v);
+        }
+    }
+    for (int round = 0, k = m; round < k - 1; ++round) {
+        int first = -1;
+        int second = -1;
+        for (int i = 0; i < m; ++i) {
+            const CodeTreeNode& node = nodes[static_cast<std::size_t>(i)];
+            if (node.parent >= 0)
+                continue;
+            if (first < 0) {
+                first = i;
+            } else if (second < 0) {
+                second = i;
+            } else {
+                const std::int32_t wFirst = nodes[static_cast<std::size_t>(first)].weight;
+                const std::int32_t wSecond = nodes[static_cast<std::size_t>(second)].weight;
+                if (node.weight < wFirst) {
+                    if (node.weight < wSecond) {
+                        if (wFirst >= wSecond) {
+                            first = i;
+                        } else {
+                            second = i;
+                        }
+                    } else {
+                        first = i;
+                    }
+                } else if (node.weight < wSecond) {
+                    second = i;
+                }
+            }
+        }
+        CodeTreeNode& joined = nodes[static_cast<std::size_t>(m)];
+        joined = CodeTreeNode{};
+        joined.weight = nodes[static_cast<std::size_t>(first)].weight +
+                        nodes[static_cast<std::size_t>(second)].weight;
+        joined.zeroChild = static_cast<std::int16_t>(first);
+        joined.oneChild = static_cast<std::int16_t>(second);
+        nodes[static_cast<std::size_t>(first)].parent = static_cast<std::int16_t>(m);
+        nodes[static_cast<std::size_t>(second)].parent = static_cast<std::int16_t>(m);
+        ++m;
+    }
+    return m - 1;
+}
+
+TEST(He3CodeTree, PicksTheSameNodesAsAFullScan) {
+    // Ties decide the picks, so most tables draw weights from a few values.
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 3000; ++trial) {
+        He3Counts counts{};
+        const int values = 1 + static_cast<int>(rng() % 256);
+        const std::uint32_t spread = trial % 3 == 0 ? 1 : trial % 3 == 1 ? 4 : 100000;
+        for (int v = 0; v < values; ++v)
+            counts[rng() % 256] = 1 + static_cast<std::int32_t>(rng() % spread);
+        CodeTree expected{};
+        CodeTree actual{};
+        const int expectedRoot = FullScanCodeTree(counts, expected);
+        ASSERT_EQ(BuildCodeTree(counts, actual), expectedRoot) << "trial " << trial;
+        for (int i = 0; i <= expectedRoot; ++i) {
+            const auto& e = expected[static_cast<std::size_t>(i)];
+            const auto& a = actual[static_cast<std::size_t>(i)];
+            ASSERT_TRUE(e.parent == a.parent && e.zeroChild == a.zeroChild &&
+                        e.oneChild == a.oneChild && e.value == a.value && e.weight == a.weight)
+                << "trial " << trial << ", node " << i;
+        }
+    }
+}
+
 // Inputs of many sizes and distributions, each checked against its own round trip.
 Bytes Generate(const std::string& kind, std::size_t size, std::mt19937& rng) {
     Bytes out(size);
