@@ -27,9 +27,8 @@ public:
     void Reseed() override {
         const auto ticks = static_cast<std::uint64_t>(
             std::chrono::high_resolution_clock::now().time_since_epoch().count());
-        std::random_device device;
         std::seed_seq seed{static_cast<std::uint32_t>(ticks),
-                           static_cast<std::uint32_t>(ticks >> 32), device(), device()};
+                           static_cast<std::uint32_t>(ticks >> 32), device_(), device_()};
         generator_.seed(seed);
     }
     double Next() override {
@@ -38,6 +37,7 @@ public:
     }
 
 private:
+    std::random_device device_;  // opened once: every small file reseeds
     std::mt19937_64 generator_;
 };
 
