@@ -7,7 +7,6 @@
 #include "engine/file_io.h"
 #include "engine/keys.h"
 #include "files/deletion/streamed_overwrite.h"
-#include "files/platform/available_memory.h"
 #include "files/platform/placement_check.h"
 
 namespace crds {
@@ -44,7 +43,7 @@ void OverwriteContent(Engine& engine, const RewriteOptions& options, OpenFile& f
     // read-only: the writes all go through the open file.)
     const platform::FilePlacement before = platform::ReadPlacement(path, true);
 
-    if (size > 0 && !ContainerFitsMemory(size, options, AvailableMemory())) {
+    if (size > 0 && !ContainerFitsMemoryNow(size, options)) {
         outcome.streamedBecause = "the content is too large to be held in memory";
     } else {
         engine.ScrambleOpenFile(file, path, kKeyA, kKeyB);
@@ -78,7 +77,7 @@ void OverwriteContent(Engine& engine, const RewriteOptions& options, OpenFile& f
         outcome.method = OverwriteMethod::Streamed;
     }
 
-    outcome.placement = JudgeRewrite(before, platform::ReadPlacement(path, true));
+    outcome.placement = JudgeRewrite(before, platform::ReadPlacementAgain(path, before));
     outcome.onFlash = platform::OnFlashStorage(path);
 }
 

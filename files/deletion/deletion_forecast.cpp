@@ -4,7 +4,6 @@
 
 #include "engine/container_format.h"
 #include "engine/file_io.h"
-#include "files/platform/available_memory.h"
 #include "files/platform/link_count.h"
 #include "files/platform/permission_check.h"
 #include "files/platform/placement_check.h"
@@ -116,7 +115,7 @@ DeletionForecast ForecastDeletion(const fs::path& listed, const RewriteOptions& 
     forecast.placement = ForeseeRewrite(platform::ReadPlacement(listed, false));
     if (forecast.placement.Kept()) {
         forecast.kind = ForecastKind::NotInPlace;
-    } else if (!ContainerFitsMemory(info.size, options, AvailableMemory())) {
+    } else if (!ContainerFitsMemoryNow(info.size, options)) {
         forecast.kind = ForecastKind::Streamed;
         forecast.detail = "too large to be held in memory";
     } else if (TooFullForContainer(listed, info.size)) {

@@ -1,5 +1,7 @@
 #include "files/deletion/rewrite_options.h"
 
+#include "files/platform/available_memory.h"
+
 namespace crds {
 
 bool ContainerFitsMemory(std::uint64_t size, const RewriteOptions& options,
@@ -7,6 +9,12 @@ bool ContainerFitsMemory(std::uint64_t size, const RewriteOptions& options,
     if (size > options.containerBudget)
         return false;
     return !available || size <= *available / 4;
+}
+
+bool ContainerFitsMemoryNow(std::uint64_t size, const RewriteOptions& options) {
+    if (size > options.containerBudget)
+        return false;
+    return size <= kContainerAlwaysTried || ContainerFitsMemory(size, options, AvailableMemory());
 }
 
 }  // namespace crds

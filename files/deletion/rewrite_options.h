@@ -28,4 +28,13 @@ struct RewriteOptions {
 bool ContainerFitsMemory(std::uint64_t size, const RewriteOptions& options,
                          std::optional<std::uint64_t> available);
 
+// Content this small is always tried as a container: reading the memory figures would
+// cost more than the file itself, and where even this much is missing, the engine's
+// out-of-memory failure sends the file to the streamed rewrite.
+inline constexpr std::uint64_t kContainerAlwaysTried = std::uint64_t{1} << 20;
+
+// The same with the memory available now, read only for content above
+// kContainerAlwaysTried.
+bool ContainerFitsMemoryNow(std::uint64_t size, const RewriteOptions& options);
+
 }  // namespace crds

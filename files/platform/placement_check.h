@@ -57,6 +57,12 @@ struct FilePlacement {
 // a look that must change nothing passes false. Never throws.
 FilePlacement ReadPlacement(const std::filesystem::path& path, bool flushFirst) noexcept;
 
+// Looks at the same file again after a rewrite, as ReadPlacement(path, true), but takes
+// the file system's name from `before` (a readable look at it) instead of reading the
+// mount table once more: a file stays on its mount. Never throws.
+FilePlacement ReadPlacementAgain(const std::filesystem::path& path,
+                                 const FilePlacement& before) noexcept;
+
 // True when the file lies on a device that does not seek (flash storage), which may
 // keep old copies of blocks internally; false when that is not so or not known.
 bool OnFlashStorage(const std::filesystem::path& path) noexcept;

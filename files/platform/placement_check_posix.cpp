@@ -261,7 +261,10 @@ std::optional<bool> NonRotational(unsigned major, unsigned minor, const fs::path
 
 }  // namespace detail
 
-FilePlacement ReadPlacement(const fs::path& path, bool flushFirst) noexcept {
+namespace {
+
+// `earlier`: a look at the same file before, whose file system name stands.
+FilePlacement Look(const fs::path& path, bool flushFirst, const FilePlacement* earlier) noexcept {
     FilePlacement placement;
     try {
         // Read-only, so that a look changes nothing (an overlay copies a file up when
@@ -290,8 +293,11 @@ FilePlacement ReadPlacement(const fs::path& path, bool flushFirst) noexcept {
                 }
             }
         }
-        if (const auto mount = MountOf(path); mount && !mount->type.empty())
+        if (earlier != nullptr && earlier->readable && !earlier->fileSystem.empty()) {
+            placement.fileSystem = earlier->fileSystem;
+        } else if (const auto mount = MountOf(path); mount && !mount->type.empty()) {
             placement.fileSystem = mount->type;
+        }
         long inodeFlags = 0;
         if (::ioctl(fd, FS_IOC_GETFLAGS, &inodeFlags) == 0)
             placement.noCopyOnWrite = (inodeFlags & FS_NOCOW_FL) != 0;
@@ -302,6 +308,16 @@ FilePlacement ReadPlacement(const fs::path& path, bool flushFirst) noexcept {
         placement.failure = error.what();
     }
     return placement;
+}
+
+}  // namespace
+
+FilePlacement ReadPlacement(const fs::path& path, bool flushFirst) noexcept {
+    return Look(path, flushFirst, nullptr);
+}
+
+FilePlacement ReadPlacementAgain(const fs::path& path, const FilePlacement& before) noexcept {
+    return Look(path, true, &before);
 }
 
 bool OnFlashStorage(const fs::path& path) noexcept {
@@ -342,6 +358,10 @@ FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
     placement.size = static_cast<std::uint64_t>(st.st_size);
     placement.readable = true;
     return placement;
+}
+
+FilePlacement ReadPlacementAgain(const fs::path& path, const FilePlacement&) noexcept {
+    return ReadPlacement(path, true);
 }
 
 bool OnFlashStorage(const fs::path&) noexcept {

@@ -127,6 +127,10 @@ FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
     return placement;
 }
 
+FilePlacement ReadPlacementAgain(const fs::path& path, const FilePlacement&) noexcept {
+    return ReadPlacement(path, true);
+}
+
 bool OnFlashStorage(const fs::path&) noexcept {
     return false;
 }
