@@ -101,14 +101,16 @@ std::string Shortfall(const FileOutcome& outcome) {
 // One file's whole sequence, step by step, so that what a third signal would leave
 // behind is known at every moment.
 FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atHand,
-                      std::size_t job, std::size_t index) {
+                      std::size_t job, std::size_t index, std::size_t jobs) {
     const std::string name = ShownPath(item.path);
     atHand.Set(job, index, name, "was not changed");
+    RewriteOptions options;
+    options.filesAtOnce = jobs;
     std::optional<FileDeletion> file;
     if (item.folder)
-        file.emplace(engine, item);
+        file.emplace(engine, item, options);
     else
-        file.emplace(engine, item.path);
+        file.emplace(engine, item.path, options);
     const auto step = [](auto&& action) {
         try {
             action();
@@ -184,7 +186,7 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         const std::vector<FileOutcome> done = DeleteEach(
             files.size(),
             [&](Engine& engine, std::size_t index, std::size_t job) {
-                return DeleteOne(engine, files[index], atHand, job, index);
+                return DeleteOne(engine, files[index], atHand, job, index, options.jobs);
             },
             run);
         // In list order, however many files were under way at once.

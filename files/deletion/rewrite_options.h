@@ -21,10 +21,14 @@ inline constexpr std::size_t kStreamChunk = std::size_t{1} << 20;
 struct RewriteOptions {
     std::uint64_t containerBudget = kContainerMemoryBudget;
     std::size_t streamChunk = kStreamChunk;
+    // How many files are rewritten at the same time, each of which may check the
+    // memory before any of them takes it: each gets its share of the quarter.
+    std::size_t filesAtOnce = 1;
 };
 
 // Whether `size` bytes of content may be rewritten as a container: within the budget
-// and within a quarter of `available` memory (when known).
+// and within a quarter of `available` memory (when known), shared among the files
+// rewritten at once.
 bool ContainerFitsMemory(std::uint64_t size, const RewriteOptions& options,
                          std::optional<std::uint64_t> available);
 

@@ -410,14 +410,18 @@ TEST(StreamedOverwrite, MemoryBudgetIsTheSmallerOfTheLimitAndAQuarterOfWhatIsFre
         std::uint64_t size;
         std::optional<std::uint64_t> available;
         bool fits;
+        std::size_t filesAtOnce = 1;  // with -j, each file gets its share of the quarter
     };
     const Case cases[] = {
         {1000, std::nullopt, true}, {1001, std::nullopt, false}, {1000, 4000, true},
         {1000, 3999, false},        {250, 1000, true},           {251, 1000, false},
+        {500, 4000, true, 2},       {501, 4000, false, 2},       {1000, std::nullopt, true, 8},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        options.filesAtOnce = c.filesAtOnce;
         EXPECT_EQ(ContainerFitsMemory(c.size, options, c.available), c.fits)
-            << c.size << " of " << c.available.value_or(0);
+            << c.size << " of " << c.available.value_or(0) << ", " << c.filesAtOnce << " at once";
+    }
     EXPECT_EQ(RewriteOptions{}.containerBudget, std::uint64_t{256} << 20);
 }
 
