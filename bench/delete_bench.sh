@@ -5,7 +5,7 @@
 #   (a) FILES files of FILE_KIB KiB in one folder, and
 #   (b) one file of BIG_MIB MiB,
 # all of random content, made afresh (and synced) before every command. crds-cli runs
-# with its default number of jobs (the number of cores) and with -j 1 and -j 8. Then
+# with its default number of jobs (the number of cores) and with -j 1, -j 8 and -j 16. Then
 #   (c) EIGHT_FILES files of EIGHT_MIB MiB, crds-cli with -j 1 against -j 2, and
 #   (d) the cipher pass alone over BIG_MIB MiB (crds-bench's BM_Encipher, wall time),
 # the floor for (b): the table gives (b) as a multiple of it. Beside each time
@@ -24,7 +24,7 @@
 # Usage: bench/delete_bench.sh [BUILD_BIN_DIR]   (default: build/bin)
 #   FILES=2000 FILE_KIB=4 BIG_MIB=64 TRACE_FILES=100 SLOW_FILES=200 SLOW_MIB=16
 #   EIGHT_FILES=8 EIGHT_MIB=32 RUNS=1 BENCH_DIR=/var/tmp
-#   TOOLS="crds crds1 crds8 shred shred1 srm wipe" (crds first: the ratios are to it)
+#   TOOLS="crds crds1 crds8 crds16 shred shred1 srm wipe" (crds first: the ratios are to it)
 # With RUNS above 1 every timing is repeated on fresh trees, the commands taking turns,
 # and the best time counts (the machine's other work only ever adds time).
 # BENCH_DIR must be on a real disk (not tmpfs), or flushes cost nothing.
@@ -35,7 +35,7 @@ cli="$bin_dir/crds-cli"
 files=${FILES:-2000}
 file_kib=${FILE_KIB:-4}
 big_mib=${BIG_MIB:-64}
-tools=${TOOLS:-"crds crds1 crds8 shred shred1 srm wipe"}
+tools=${TOOLS:-"crds crds1 crds8 crds16 shred shred1 srm wipe"}
 eight_files=${EIGHT_FILES:-8}
 eight_mib=${EIGHT_MIB:-32}
 cores=$(nproc 2>/dev/null || echo 1)
@@ -90,6 +90,7 @@ run_tool() {  # tool files...
         crds1) "$cli" delete --yes -j 1 "$@" ;;
         crds2) "$cli" delete --yes -j 2 "$@" ;;
         crds8) "$cli" delete --yes -j 8 "$@" ;;
+        crds16) "$cli" delete --yes -j 16 "$@" ;;
         shred) shred -u "$@" ;;
         shred1) shred -u -n 1 "$@" ;;
         srm) srm "$@" ;;
@@ -103,6 +104,7 @@ label() {
         crds1) echo "crds-cli delete --yes -j 1" ;;
         crds2) echo "crds-cli delete --yes -j 2" ;;
         crds8) echo "crds-cli delete --yes -j 8" ;;
+        crds16) echo "crds-cli delete --yes -j 16" ;;
         shred) echo "shred -u" ;;
         shred1) echo "shred -u -n 1" ;;
         srm) echo "srm" ;;

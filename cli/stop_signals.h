@@ -30,7 +30,10 @@ public:
     // What the handler names: the file at hand (empty: none), and what a third signal
     // would leave of it ("was not changed", "is left under the name X"). The texts are
     // made here, outside the handler.
-    void SetFile(const std::string& name, const std::string& state);
+    void SetFile(const std::string& name, const std::string& state) {
+        SetFiles(name.empty() ? std::vector<FileAtHand>{}
+                              : std::vector<FileAtHand>{FileAtHand{name, state}});
+    }
 
     // Several files at hand at once (delete -j): the first two texts name them all,
     // the last says of each what is left. One call at a time; an empty list: none.

@@ -101,13 +101,6 @@ int StopSignals::Count() {
     return received;
 }
 
-void StopSignals::SetFile(const std::string& name, const std::string& state) {
-    if (name.empty())
-        SetFiles({});
-    else
-        SetFiles({FileAtHand{name, state}});
-}
-
 void StopSignals::SetFiles(const std::vector<FileAtHand>& files) {
     if (files.empty()) {
         published.store(nullptr);
