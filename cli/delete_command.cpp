@@ -26,6 +26,7 @@
 #include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
+#include "files/deletion/container_memory.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/link_groups.h"
 #include "files/deletion/parallel_run.h"
@@ -101,11 +102,9 @@ std::string Shortfall(const FileOutcome& outcome) {
 // One file's whole sequence, step by step, so that what a third signal would leave
 // behind is known at every moment.
 FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atHand,
-                      std::size_t job, std::size_t index, std::size_t jobs) {
+                      std::size_t job, std::size_t index, const RewriteOptions& options) {
     const std::string name = ShownPath(item.path);
     atHand.Set(job, index, name, "was not changed");
-    RewriteOptions options;
-    options.filesAtOnce = jobs;
     std::optional<FileDeletion> file;
     if (item.folder)
         file.emplace(engine, item, options);
@@ -183,10 +182,14 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
             progress.Update(static_cast<int>(share * 100.0));
         };
         FilesAtHand atHand(signals, std::max<std::size_t>(options.jobs, 1));
+        // The files under way share the memory one file alone may hold.
+        ContainerMemory memory;
+        RewriteOptions rewrite;
+        rewrite.sharedMemory = &memory;
         const std::vector<FileOutcome> done = DeleteEach(
             files.size(),
             [&](Engine& engine, std::size_t index, std::size_t job) {
-                return DeleteOne(engine, files[index], atHand, job, index, options.jobs);
+                return DeleteOne(engine, files[index], atHand, job, index, rewrite);
             },
             run);
         // In list order, however many files were under way at once.

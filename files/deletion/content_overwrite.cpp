@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/file_io.h"
 #include "engine/keys.h"
+#include "files/deletion/container_memory.h"
 #include "files/deletion/streamed_overwrite.h"
 #include "files/platform/placement_check.h"
 
@@ -43,7 +44,8 @@ void OverwriteContent(Engine& engine, const RewriteOptions& options, OpenFile& f
     // read-only: the writes all go through the open file.)
     const platform::FilePlacement before = platform::ReadPlacement(path, true);
 
-    if (size > 0 && !ContainerFitsMemoryNow(size, options)) {
+    const ContainerRoom room(size, options);
+    if (size > 0 && !room.Granted()) {
         outcome.streamedBecause = "the content is too large to be held in memory";
     } else {
         engine.ScrambleOpenFile(file, path, kKeyA, kKeyB);

@@ -1,22 +1,21 @@
 #include "files/deletion/rewrite_options.h"
 
-#include <algorithm>
-
 #include "files/platform/available_memory.h"
 
 namespace crds {
 
 bool ContainerFitsMemory(std::uint64_t size, const RewriteOptions& options,
-                         std::optional<std::uint64_t> available) {
+                         std::optional<std::uint64_t> available, std::uint64_t held) {
     if (size > options.containerBudget)
         return false;
-    return !available || size <= *available / 4 / std::max<std::size_t>(options.filesAtOnce, 1);
+    return !available || (held <= *available / 4 && size <= *available / 4 - held);
 }
 
-bool ContainerFitsMemoryNow(std::uint64_t size, const RewriteOptions& options) {
+bool ContainerFitsMemoryNow(std::uint64_t size, const RewriteOptions& options, std::uint64_t held) {
     if (size > options.containerBudget)
         return false;
-    return size <= kContainerAlwaysTried || ContainerFitsMemory(size, options, AvailableMemory());
+    return size <= kContainerAlwaysTried ||
+           ContainerFitsMemory(size, options, AvailableMemory(), held);
 }
 
 }  // namespace crds

@@ -10,6 +10,8 @@
 
 namespace crds {
 
+class ContainerMemory;
+
 // The largest content rewritten as a container. Above it, or above a quarter of the
 // memory available at that moment, the content is streamed: a run must never be ended
 // by the system's out-of-memory killer half way through.
@@ -21,16 +23,16 @@ inline constexpr std::size_t kStreamChunk = std::size_t{1} << 20;
 struct RewriteOptions {
     std::uint64_t containerBudget = kContainerMemoryBudget;
     std::size_t streamChunk = kStreamChunk;
-    // How many files are rewritten at the same time, each of which may check the
-    // memory before any of them takes it: each gets its share of the quarter.
-    std::size_t filesAtOnce = 1;
+    // Files rewritten at the same time take their room here (container_memory.h);
+    // none: the file is alone.
+    ContainerMemory* sharedMemory = nullptr;
 };
 
 // Whether `size` bytes of content may be rewritten as a container: within the budget
-// and within a quarter of `available` memory (when known), shared among the files
-// rewritten at once.
+// and, beside `held` bytes that other files under way hold, within a quarter of
+// `available` memory (when known).
 bool ContainerFitsMemory(std::uint64_t size, const RewriteOptions& options,
-                         std::optional<std::uint64_t> available);
+                         std::optional<std::uint64_t> available, std::uint64_t held = 0);
 
 // Content this small is always tried as a container: reading the memory figures would
 // cost more than the file itself, and where even this much is missing, the engine's
@@ -39,6 +41,7 @@ inline constexpr std::uint64_t kContainerAlwaysTried = std::uint64_t{1} << 20;
 
 // The same with the memory available now, read only for content above
 // kContainerAlwaysTried.
-bool ContainerFitsMemoryNow(std::uint64_t size, const RewriteOptions& options);
+bool ContainerFitsMemoryNow(std::uint64_t size, const RewriteOptions& options,
+                            std::uint64_t held = 0);
 
 }  // namespace crds

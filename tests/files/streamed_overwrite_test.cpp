@@ -18,9 +18,11 @@
 #include "engine/container_format.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
+#include "files/deletion/container_memory.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/rewrite_options.h"
 #include "files/deletion/run_summary.h"
+#include "files/platform/available_memory.h"
 
 namespace crds {
 namespace {
@@ -410,19 +412,49 @@ TEST(StreamedOverwrite, MemoryBudgetIsTheSmallerOfTheLimitAndAQuarterOfWhatIsFre
         std::uint64_t size;
         std::optional<std::uint64_t> available;
         bool fits;
-        std::size_t filesAtOnce = 1;  // with -j, each file gets its share of the quarter
+        std::uint64_t held = 0;  // by other files under way (delete -j)
     };
     const Case cases[] = {
-        {1000, std::nullopt, true}, {1001, std::nullopt, false}, {1000, 4000, true},
-        {1000, 3999, false},        {250, 1000, true},           {251, 1000, false},
-        {500, 4000, true, 2},       {501, 4000, false, 2},       {1000, std::nullopt, true, 8},
+        {1000, std::nullopt, true},
+        {1001, std::nullopt, false},
+        {1000, 4000, true},
+        {1000, 3999, false},
+        {250, 1000, true},
+        {251, 1000, false},
+        {500, 4000, true, 500},
+        {501, 4000, false, 500},
+        {1, 4000, false, 1000},
+        {1, 4000, false, 5000},
+        {1000, std::nullopt, true, 5000},
     };
     for (const Case& c : cases) {
-        options.filesAtOnce = c.filesAtOnce;
-        EXPECT_EQ(ContainerFitsMemory(c.size, options, c.available), c.fits)
-            << c.size << " of " << c.available.value_or(0) << ", " << c.filesAtOnce << " at once";
+        EXPECT_EQ(ContainerFitsMemory(c.size, options, c.available, c.held), c.fits)
+            << c.size << " of " << c.available.value_or(0) << ", " << c.held << " held";
     }
     EXPECT_EQ(RewriteOptions{}.containerBudget, std::uint64_t{256} << 20);
+}
+
+TEST(StreamedOverwrite, FilesUnderWayAtOnceTakeTheMemoryOneFileMayHoldOnlyOnce) {
+    const std::optional<std::uint64_t> available = AvailableMemory();
+    if (!available)
+        GTEST_SKIP() << "the free memory is not known here";
+    // Three fifths of the quarter each: one fits, two at once do not, with room to
+    // spare for what the machine does meanwhile.
+    const std::uint64_t size = *available / 4 / 5 * 3;
+    RewriteOptions options;
+    options.containerBudget = ~std::uint64_t{0};
+    ContainerMemory memory;
+    options.sharedMemory = &memory;
+    {
+        const ContainerRoom first(size, options);
+        ASSERT_TRUE(first.Granted());
+        const ContainerRoom second(size, options);
+        EXPECT_FALSE(second.Granted());
+        const ContainerRoom small(kContainerAlwaysTried, options);
+        EXPECT_TRUE(small.Granted()) << "a small file always tries the container";
+    }
+    const ContainerRoom again(size, options);
+    EXPECT_TRUE(again.Granted()) << "the room is given back when a file is done";
 }
 
 }  // namespace
