@@ -244,9 +244,10 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
         ->needs(recursive);
     command
         ->add_option("-j,--jobs", options->jobs,
-                     "Destroy up to N files at once (default: the number of cores); the "
+                     "Destroy up to N files at once, 1 to 1024 (default: the number of cores); the "
                      "messages, the summary and the exit code do not depend on it")
-        ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+        ->type_name("N")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1024}).description(""));
     command->add_option("PATH", options->files.paths,
                         "The files (and with --recursive, folders); after --, every "
                         "argument is a path");
