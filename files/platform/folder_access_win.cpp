@@ -2,12 +2,6 @@
 // we may write to, and a refusal later is reported as such.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "files/platform/folder_access.h"

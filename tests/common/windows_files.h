@@ -5,12 +5,6 @@
 // open handle, folder trees deeper than the classic limit, junctions and symbolic links.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #include <winioctl.h>
 

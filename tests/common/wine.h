@@ -4,12 +4,6 @@
 // why. Wine's ntdll exports wine_get_version, Windows' does not.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 namespace crds::test {
