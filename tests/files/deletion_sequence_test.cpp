@@ -11,6 +11,7 @@
 
 #include "common/child_process.h"
 #include "common/temp_folder.h"
+#include "common/test_content.h"
 #include "engine/codepage.h"
 #include "engine/container_format.h"
 #include "engine/engine.h"
@@ -25,6 +26,7 @@ namespace crds {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Marker;
 using test::ReadAll;
 using test::TempFolder;
 
@@ -79,13 +81,6 @@ std::vector<std::string> Names(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     return names;
-}
-
-std::string Marker(std::size_t size) {
-    std::string text;
-    while (text.size() < size)
-        text += "PLAIN-CONTENT-" + std::to_string(text.size()) + ";";
-    return text.substr(0, size);
 }
 
 TEST(ListedPath, SplitsAtEverySeparator) {

@@ -30,6 +30,7 @@
 
 #include "common/child_process.h"
 #include "common/temp_folder.h"
+#include "common/test_content.h"
 #include "engine/codepage.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
@@ -52,29 +53,12 @@ void PrintTo(RewriteResult result, std::ostream* os) {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Incompressible;
+using test::Marker;
 using test::ReadAll;
 using test::RunningAsRoot;
 using test::TempFolder;
 using test::TreeSnapshot;
-
-std::string Marker(std::size_t size, const std::string& tag = "PLAIN") {
-    std::string text;
-    while (text.size() < size)
-        text += tag + "-CONTENT-" + std::to_string(text.size()) + ";";
-    return text.substr(0, size);
-}
-
-std::string Incompressible(std::size_t size) {
-    std::string text(size, '\0');
-    std::uint64_t x = 0x9E3779B97F4A7C15u;
-    for (auto& c : text) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        c = static_cast<char>(x >> 24);
-    }
-    return text;
-}
 
 fs::path ScrambledPath(const fs::path& listed) {
     return listed.parent_path() /

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "common/test_content.h"
 #include "engine/engine.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/listed_path.h"
@@ -29,15 +30,9 @@ namespace crds {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Marker;
 using test::ReadAll;
 using test::TempFolder;
-
-std::string Marker(std::size_t size) {
-    std::string text;
-    while (text.size() < size)
-        text += "NAME-EDGE-CONTENT-" + std::to_string(text.size()) + ";";
-    return text.substr(0, size);
-}
 
 std::string Repeat(const std::string& unit, std::size_t times) {
     std::string out;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "common/test_content.h"
 #include "engine/container_format.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
@@ -28,27 +29,10 @@ namespace crds {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Incompressible;
+using test::Marker;
 using test::ReadAll;
 using test::TempFolder;
-
-std::string Marker(std::size_t size) {
-    std::string text;
-    while (text.size() < size)
-        text += "PLAIN-CONTENT-" + std::to_string(text.size()) + ";";
-    return text.substr(0, size);
-}
-
-std::string Incompressible(std::size_t size) {
-    std::string text(size, '\0');
-    std::uint64_t x = 0x9E3779B97F4A7C15u;
-    for (auto& c : text) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        c = static_cast<char>(x >> 24);
-    }
-    return text;
-}
 
 // What one opening of the file for writing did.
 struct Session {
