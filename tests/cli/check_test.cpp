@@ -10,6 +10,7 @@
 
 #include "common/temp_folder.h"
 #include "files/support/tree_snapshot.h"
+#include "support/plain_summary.h"
 #include "support/run_program.h"
 
 namespace crds {
@@ -22,6 +23,8 @@ using test::RunProgram;
 using test::TempFolder;
 
 TEST(CliCheck, SaysWhatDeleteWouldDoAndTouchesNothing) {
+    if (!test::PlainSummaryHere())
+        GTEST_SKIP() << test::kNotPlainSummary;
     struct Case {
         const char* label;
         std::vector<std::string> args;  // after "check"; {dir} stands for the tree

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "support/plain_summary.h"
 #include "support/run_program.h"
 
 namespace crds {
@@ -120,6 +121,8 @@ std::vector<std::string> MixedList(const TempFolder& tree) {
 }
 
 TEST(CliDeleteJobs, SameReportWhateverTheNumberOfJobs) {
+    if (!test::PlainSummaryHere())
+        GTEST_SKIP() << test::kNotPlainSummary;
     std::string expectedOut, expectedErr;
     int expectedCode = -1;
     for (const char* jobs : {"1", "2", "5", "64"}) {
@@ -158,6 +161,8 @@ TEST(CliDeleteJobs, SameReportWhateverTheNumberOfJobs) {
 }
 
 TEST(CliDeleteJobs, InterruptFinishesTheFilesUnderWayAndStartsNoOther) {
+    if (!test::PlainSummaryHere())
+        GTEST_SKIP() << test::kNotPlainSummary;
     const TempFolder tree, scratch;
     // Two big files first keep both jobs busy while the interrupt comes.
     std::vector<fs::path> list;

@@ -20,6 +20,7 @@
 #include "common/temp_folder.h"
 #include "engine/codepage.h"
 #include "files/deletion/scrambled_name.h"
+#include "support/plain_summary.h"
 #include "support/run_program.h"
 
 namespace crds {
@@ -89,6 +90,8 @@ TEST(CliDelete, ExitCodes) {
 }
 
 TEST(CliDelete, RecursiveTakesEveryFileUnlessTheExtensionNarrowsThem) {
+    if (!test::PlainSummaryHere())
+        GTEST_SKIP() << test::kNotPlainSummary;
     struct Case {
         const char* label;
         std::vector<std::string> args;  // after "delete --yes -r"
@@ -127,6 +130,8 @@ TEST(CliDelete, RecursiveTakesEveryFileUnlessTheExtensionNarrowsThem) {
 }
 
 TEST(CliDelete, DoubleDashMayStandAnywhereBeforeThePathsItProtects) {
+    if (!test::PlainSummaryHere())
+        GTEST_SKIP() << test::kNotPlainSummary;
     const std::vector<std::vector<std::string>> forms = {
         {"--yes", "{a}", "--", "{b}", "-n"},
         {"--yes", "--", "{a}", "{b}", "-n"},
@@ -176,6 +181,8 @@ TEST(CliDelete, NamesInMessagesCannotForgeLinesOrDriveTheTerminal) {
 }
 
 TEST(CliDelete, NamesOfOneFileListedTogetherAreOneFile) {
+    if (!test::PlainSummaryHere())
+        GTEST_SKIP() << test::kNotPlainSummary;
     struct Case {
         const char* label;
         std::vector<std::string> args;  // after "delete --yes"; names in the tree

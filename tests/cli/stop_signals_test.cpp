@@ -23,6 +23,7 @@
 #include "engine/codepage.h"
 #include "engine/container_format.h"
 #include "files/deletion/scrambled_name.h"
+#include "support/plain_summary.h"
 
 namespace crds {
 namespace {
@@ -137,6 +138,8 @@ struct Tree {
 };
 
 TEST(StopSignals, DeleteFinishesTheFileAtHandAndCountsTheRest) {
+    if (!test::PlainSummaryHere())
+        GTEST_SKIP() << test::kNotPlainSummary;
     struct Case {
         const char* label;
         std::vector<int> signals;
