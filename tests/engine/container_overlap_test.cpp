@@ -240,13 +240,21 @@ TEST_F(OverlapTest, OneOpenFileGivesTheSameBytes) {
 TEST_F(OverlapTest, OneOpenFileIsPutBackAfterACancelOrAFault) {
     const Bytes content = Content(Kind::Text, 600000, 3);
     Bytes after;
-    // Cancelled once the data is being written.
+    // Cancelled half way through the cipher pass, once the data is being written: the
+    // writer runs behind the cipher on its own thread, so it is given the time to write
+    // its first pieces however busy the machine is.
     EXPECT_EQ(ScrambleOpen(folder, content, Overlapped(16384), after,
                            [](Engine& engine, FaultFileLayer& files) {
                                engine.host.pumpEvents = [&engine, &files] {
-                                   if (engine.CryptProgress >= 50 &&
-                                       files.Count(FaultFileLayer::kWrite) >= 2)
-                                       engine.CryptCancel = true;
+                                   if (engine.CryptProgress < 50)
+                                       return;
+                                   for (int i = 0; i < 3000; ++i) {
+                                       if (files.Count(FaultFileLayer::kWrite) >= 2)
+                                           break;
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                   }
+                                   EXPECT_GE(files.Count(FaultFileLayer::kWrite), 2);
+                                   engine.CryptCancel = true;
                                };
                            }),
               "11|Encoding has been aborted by user");
