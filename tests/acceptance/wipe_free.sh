@@ -75,12 +75,17 @@ available() {
 count() { { grep -a -o -F -- "$1" "$image" || true; } | wc -l; }
 
 # write_marked NAME SIZE: random text, the marker in front of every line; prints the marker.
+# Made aside and copied in whole: written straight from the pipe, the file's first bytes
+# can arrive in a write of a few dozen, and a btrfs commit that catches the file that
+# small stores it inline in the metadata, where a fill of the free data space never goes.
 write_marked() {
     local marker
     marker="CRDSWIPE$(head -c 6 /dev/urandom | od -An -tx1 | tr -d ' \n')"
     set +o pipefail # `head` ends the generator early, on purpose
-    head -c "$2" /dev/urandom | base64 -w 64 | sed "s/^/$marker /" | head -c "$2" >"$mnt/$1"
+    head -c "$2" /dev/urandom | base64 -w 64 | sed "s/^/$marker /" | head -c "$2" >"$work/marked"
     set -o pipefail
+    cp "$work/marked" "$mnt/$1"
+    rm "$work/marked"
     echo "$marker"
 }
 
@@ -119,6 +124,29 @@ case_removed_by_rm() {
     [ "$found" -eq 0 ] || fail "$found marker(s) left"
 }
 
+# btrfs_data_count MARKER: the markers on the btrfs image outside its metadata and
+# system chunks. Now and then btrfs keeps a few kilobytes of a file in its metadata
+# area (two copies, one per stripe); a fill of the free data space never reaches that,
+# as README says, so markers there are reported, not counted.
+btrfs_data_count() {
+    local ranges="$work/metadata-ranges"
+    if ! btrfs inspect-internal dump-tree -t chunk "$image" 2>/dev/null | awk '
+        /length [0-9]+ owner / {
+            for (i = 1; i <= NF; i++) { if ($i == "length") len = $(i + 1); if ($i == "type") type = $(i + 1) }
+            meta = (type ~ /METADATA|SYSTEM/)
+        }
+        /stripe [0-9]+ devid [0-9]+ offset / {
+            if (meta) for (i = 1; i <= NF; i++) if ($i == "offset") print $(i + 1), $(i + 1) + len
+        }' >"$ranges"; then
+        count "$1"
+        return
+    fi
+    { grep -a -b -o -F -- "$1" "$image" || true; } | cut -d: -f1 | awk -v ranges="$ranges" '
+        BEGIN { while ((getline line < ranges) > 0) { split(line, r, " "); lo[++n] = r[1]; hi[n] = r[2] } }
+        { inside = 0; for (k = 1; k <= n; k++) if ($1 >= lo[k] && $1 < hi[k]) inside = 1; if (!inside) data++ }
+        END { print data + 0 }'
+}
+
 case_btrfs() {
     command -v mkfs.btrfs >/dev/null 2>&1 || skip "mkfs.btrfs is not installed"
     make_fs btrfs 128 || skip "cannot make or mount btrfs here"
@@ -145,8 +173,10 @@ case_btrfs() {
     echo "  $command: $(grep '^Overwrote' "$work/out.txt")"
     umount "$mnt"
     found=$(count "$marker")
-    echo "  after wipe-free: $found marker(s)"
-    [ "$found" -eq 0 ] || fail "$found marker(s) left"
+    local inData
+    inData=$(btrfs_data_count "$marker")
+    echo "  after wipe-free: $found marker(s), $((found - inData)) of them in the metadata area"
+    [ "$inData" -eq 0 ] || fail "$inData marker(s) left in the data area"
 }
 
 # start_wipe: wipe-free in the background, returned once its first fill file exists.
