@@ -9,8 +9,10 @@ cd "$(dirname "$0")/.."
 
 build=${CRDS_TSAN_BUILD:-build-tsan}
 jobs=$(nproc 2>/dev/null || echo 2)
+# Warnings are not errors here: GCC 12 warns falsely about some standard containers
+# under ThreadSanitizer's instrumentation; the normal build holds the line.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRDS_TSAN=ON \
-  -DCRDS_WERROR=ON -DCRDS_BUILD_GUI=OFF -DCRDS_BUILD_BENCH=OFF >/dev/null
+  -DCRDS_WERROR=OFF -DCRDS_BUILD_GUI=OFF -DCRDS_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
