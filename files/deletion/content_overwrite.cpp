@@ -40,9 +40,9 @@ void OverwriteContent(Engine& engine, const RewriteOptions& options, OpenFile& f
     } catch (const std::exception&) {
         // the rewrite reports what the file does not allow
     }
-    // Before anything is written, with pending writes placed first. (A look by name,
-    // read-only: the writes all go through the open file.)
-    const platform::FilePlacement before = platform::ReadPlacement(path, true);
+    // Before anything is written, with pending writes placed first; through the open file,
+    // like every write after it.
+    const platform::FilePlacement before = platform::ReadOpenPlacement(file.Native(), path, true);
 
     const ContainerRoom room(size, options);
     if (size > 0 && !room.Granted()) {
@@ -79,7 +79,8 @@ void OverwriteContent(Engine& engine, const RewriteOptions& options, OpenFile& f
         outcome.method = OverwriteMethod::Streamed;
     }
 
-    outcome.placement = JudgeRewrite(before, platform::ReadPlacementAgain(path, before));
+    outcome.placement =
+        JudgeRewrite(before, platform::ReadOpenPlacement(file.Native(), path, true, &before));
     outcome.onFlash = platform::OnFlashStorage(path);
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_io.h"
+
 namespace crds::platform {
 
 // How a file system treats a write over existing bytes.
@@ -57,11 +59,13 @@ struct FilePlacement {
 // a look that must change nothing passes false. Never throws.
 FilePlacement ReadPlacement(const std::filesystem::path& path, bool flushFirst) noexcept;
 
-// Looks at the same file again after a rewrite, as ReadPlacement(path, true), but takes
-// the file system's name from `before` (a readable look at it) instead of reading the
-// mount table once more: a file stays on its mount. Never throws.
-FilePlacement ReadPlacementAgain(const std::filesystem::path& path,
-                                 const FilePlacement& before) noexcept;
+// The same look through a file already open, so that what is judged is the file being
+// rewritten, whatever its name leads to meanwhile; `path` names it for the mount table.
+// `earlier`, a look at the same file before, gives the file system's name instead of
+// the mount table (a file stays on its mount). Without a system handle (NoNativeFile)
+// the look goes by name. Never throws.
+FilePlacement ReadOpenPlacement(NativeFile file, const std::filesystem::path& path, bool flushFirst,
+                                const FilePlacement* earlier = nullptr) noexcept;
 
 // True when the file lies on a device that does not seek (flash storage), which may
 // keep old copies of blocks internally; false when that is not so or not known.

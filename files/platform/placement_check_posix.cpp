@@ -263,21 +263,12 @@ std::optional<bool> NonRotational(unsigned major, unsigned minor, const fs::path
 
 namespace {
 
-// `earlier`: a look at the same file before, whose file system name stands.
-FilePlacement Look(const fs::path& path, bool flushFirst, const FilePlacement* earlier) noexcept {
+// The look through an open descriptor. `earlier`: a look at the same file before, whose
+// file system name stands.
+FilePlacement LookAt(int fd, const fs::path& path, bool flushFirst,
+                     const FilePlacement* earlier) noexcept {
     FilePlacement placement;
     try {
-        // Read-only, so that a look changes nothing (an overlay copies a file up when
-        // it is opened for writing).
-        int fd;
-        do {
-            fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) {
-            placement.failure = ErrnoText(errno);
-            return placement;
-        }
-        const Descriptor file(fd);
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             placement.failure = "not a regular file";
@@ -310,14 +301,33 @@ FilePlacement Look(const fs::path& path, bool flushFirst, const FilePlacement* e
     return placement;
 }
 
+FilePlacement Look(const fs::path& path, bool flushFirst) noexcept {
+    // Read-only, so that a look changes nothing (an overlay copies a file up when it is
+    // opened for writing).
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        FilePlacement placement;
+        placement.failure = ErrnoText(errno);
+        return placement;
+    }
+    const Descriptor file(fd);
+    return LookAt(fd, path, flushFirst, nullptr);
+}
+
 }  // namespace
 
 FilePlacement ReadPlacement(const fs::path& path, bool flushFirst) noexcept {
-    return Look(path, flushFirst, nullptr);
+    return Look(path, flushFirst);
 }
 
-FilePlacement ReadPlacementAgain(const fs::path& path, const FilePlacement& before) noexcept {
-    return Look(path, true, &before);
+FilePlacement ReadOpenPlacement(NativeFile file, const fs::path& path, bool flushFirst,
+                                const FilePlacement* earlier) noexcept {
+    if (file == NoNativeFile())
+        return Look(path, flushFirst);
+    return LookAt(file, path, flushFirst, earlier);
 }
 
 bool OnFlashStorage(const fs::path& path) noexcept {
@@ -360,8 +370,9 @@ FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
     return placement;
 }
 
-FilePlacement ReadPlacementAgain(const fs::path& path, const FilePlacement&) noexcept {
-    return ReadPlacement(path, true);
+FilePlacement ReadOpenPlacement(NativeFile, const fs::path& path, bool flushFirst,
+                                const FilePlacement*) noexcept {
+    return ReadPlacement(path, flushFirst);
 }
 
 bool OnFlashStorage(const fs::path&) noexcept {

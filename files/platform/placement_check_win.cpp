@@ -85,21 +85,15 @@ std::optional<std::vector<Extent>> ReadExtents(HANDLE file, std::uint64_t cluste
 
 }  // namespace
 
-// NTFS places data when it is written; the writer has flushed, so there is nothing
-// left to place first.
-FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
+namespace {
+
+// The look through an open handle. NTFS places data when it is written; the writer has
+// flushed, so there is nothing left to place first.
+FilePlacement LookAt(HANDLE file, const fs::path& path) noexcept {
     FilePlacement placement;
     try {
-        const Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                                        nullptr));
-        if (file.get() == INVALID_HANDLE_VALUE) {
-            placement.failure = "cannot be opened";
-            return placement;
-        }
         BY_HANDLE_FILE_INFORMATION info{};
-        if (!::GetFileInformationByHandle(file.get(), &info) ||
+        if (!::GetFileInformationByHandle(file, &info) ||
             (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
                 0) {
             placement.failure = "not a regular file";
@@ -107,7 +101,7 @@ FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
         }
         placement.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
         wchar_t name[MAX_PATH + 1] = {};
-        if (::GetVolumeInformationByHandleW(file.get(), nullptr, 0, nullptr, nullptr, nullptr, name,
+        if (::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, nullptr, name,
                                             MAX_PATH)) {
             placement.fileSystem = Narrow(name);
             if (placement.fileSystem == "NTFS" || placement.fileSystem == "FAT" ||
@@ -118,7 +112,7 @@ FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
                                         ? std::uint32_t{kExtentEncoded}
                                         : 0u;
         if (placement.habit == WriteHabit::InPlace)
-            placement.extents = ReadExtents(file.get(), ClusterSize(path), flags);
+            placement.extents = ReadExtents(file, ClusterSize(path), flags);
         placement.readable = true;
     } catch (const std::exception& error) {
         placement.readable = false;
@@ -127,8 +121,25 @@ FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
     return placement;
 }
 
-FilePlacement ReadPlacementAgain(const fs::path& path, const FilePlacement&) noexcept {
-    return ReadPlacement(path, true);
+}  // namespace
+
+FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
+    const Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        FilePlacement placement;
+        placement.failure = "cannot be opened";
+        return placement;
+    }
+    return LookAt(file.get(), path);
+}
+
+FilePlacement ReadOpenPlacement(NativeFile file, const fs::path& path, bool flushFirst,
+                                const FilePlacement*) noexcept {
+    if (file == NoNativeFile())
+        return ReadPlacement(path, flushFirst);
+    return LookAt(static_cast<HANDLE>(file), path);
 }
 
 bool OnFlashStorage(const fs::path&) noexcept {
