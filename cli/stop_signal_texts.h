@@ -3,6 +3,8 @@
 // the handler only writes it: the first signal's line, the second's, and what a third
 // leaves behind.
 
+#include <array>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -18,5 +20,27 @@ struct StopSignalTexts {
 
 // The texts for `files` (at least one).
 StopSignalTexts MakeStopSignalTexts(const std::vector<StopSignals::FileAtHand>& files);
+
+// The texts a handler may say at any moment while other threads remake them (delete
+// -j): two sets, handlers read the one published, and the other is rewritten only once
+// no handler still holds it. A handler touches nothing here but lock-free atomics.
+class PublishedTexts {
+public:
+    // Makes and publishes the texts for `files`; an empty list: none.
+    void Publish(const std::vector<StopSignals::FileAtHand>& files);
+    void Clear() noexcept { published_.store(nullptr); }
+
+    // In a handler: the texts published now (nullptr: none), held until Release.
+    const StopSignalTexts* Hold() noexcept {
+        saying_.fetch_add(1);
+        return published_.load();
+    }
+    void Release() noexcept { saying_.fetch_sub(1); }
+
+private:
+    std::array<StopSignalTexts, 2> texts_;
+    std::atomic<const StopSignalTexts*> published_{nullptr};
+    std::atomic<int> saying_{0};
+};
 
 }  // namespace crds::cli

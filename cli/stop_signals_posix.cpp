@@ -12,7 +12,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <thread>
 
 namespace crds::cli {
 
@@ -26,14 +25,8 @@ std::atomic<int> received{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 volatile std::sig_atomic_t finishFile = 1;
 
-// Two sets of texts: the handler reads the one published, the other is rewritten.
-using Texts = StopSignalTexts;
-std::array<Texts, 2> texts;
-std::atomic<const Texts*> published{nullptr};
-// Handlers saying published texts. With several files under way (delete -j) the texts
-// are remade on other threads while a handler may be saying them: a set is rewritten
-// only once no handler still holds it.
-std::atomic<int> saying{0};
+// What the handler says of the files at hand, remade while it may be saying it.
+PublishedTexts texts;
 
 void Say(const std::string& text) {
     std::size_t done = 0;
@@ -56,12 +49,11 @@ extern "C" void OnStopSignal(int signal) {
         }
         return;
     }
-    saying.fetch_add(1);
-    const Texts* now = published.load();
+    const StopSignalTexts* now = texts.Hold();
     if (count == 1 || count == 2) {
         if (now != nullptr)
             Say(count == 1 ? now->first : now->second);
-        saying.fetch_sub(1);
+        texts.Release();
         return;
     }
     if (now != nullptr)
@@ -78,7 +70,7 @@ struct StopSignals::Saved {
 StopSignals::StopSignals(Mode mode) : saved_(new Saved) {
     received = 0;
     finishFile = mode == Mode::FinishFile ? 1 : 0;
-    published.store(nullptr);
+    texts.Clear();
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -93,7 +85,7 @@ StopSignals::~StopSignals() {
     Hold(false);
     for (std::size_t i = 0; i < kSignals.size(); ++i)
         ::sigaction(kSignals[i], &saved_->actions[i], nullptr);
-    published.store(nullptr);
+    texts.Clear();
     delete saved_;
 }
 
@@ -102,16 +94,7 @@ int StopSignals::Count() {
 }
 
 void StopSignals::SetFiles(const std::vector<FileAtHand>& files) {
-    if (files.empty()) {
-        published.store(nullptr);
-        return;
-    }
-    Texts& next = published.load() == &texts[0] ? texts[1] : texts[0];
-    StopSignalTexts made = MakeStopSignalTexts(files);
-    while (saying.load() != 0)
-        std::this_thread::yield();
-    next = std::move(made);
-    published.store(&next);
+    texts.Publish(files);
 }
 
 void StopSignals::Hold(bool hold) {

@@ -5,9 +5,7 @@
 
 #include <windows.h>
 
-#include <array>
 #include <atomic>
-#include <thread>
 
 #include "cli/stop_signal_texts.h"
 #include "cli/stop_signals.h"
@@ -21,13 +19,8 @@ std::atomic<bool> finishFile{true};
 std::atomic<bool> held{false};
 std::atomic<int> waiting{0};  // events held back in the handler
 
-using Texts = StopSignalTexts;
-std::array<Texts, 2> texts;
-std::atomic<const Texts*> published{nullptr};
-// Handlers saying published texts. With several files under way (delete -j) the texts
-// are remade on other threads while a handler may be saying them: a set is rewritten
-// only once no handler still holds it.
-std::atomic<int> saying{0};
+// What the handler says of the files at hand, remade while it may be saying it.
+PublishedTexts texts;
 
 void Say(const std::string& text) {
     DWORD written = 0;
@@ -50,12 +43,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
             ::ExitProcess(128 + 2);
         return TRUE;
     }
-    saying.fetch_add(1);
-    const Texts* now = published.load();
+    const StopSignalTexts* now = texts.Hold();
     if (count <= 2) {
         if (now != nullptr)
             Say(count == 1 ? now->first : now->second);
-        saying.fetch_sub(1);
+        texts.Release();
         return TRUE;
     }
     if (now != nullptr)
@@ -70,14 +62,14 @@ struct StopSignals::Saved {};
 StopSignals::StopSignals(Mode mode) : saved_(new Saved) {
     received = 0;
     finishFile = mode == Mode::FinishFile;
-    published.store(nullptr);
+    texts.Clear();
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 StopSignals::~StopSignals() {
     Hold(false);
     ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
-    published.store(nullptr);
+    texts.Clear();
     delete saved_;
 }
 
@@ -86,16 +78,7 @@ int StopSignals::Count() {
 }
 
 void StopSignals::SetFiles(const std::vector<FileAtHand>& files) {
-    if (files.empty()) {
-        published.store(nullptr);
-        return;
-    }
-    Texts& next = published.load() == &texts[0] ? texts[1] : texts[0];
-    StopSignalTexts made = MakeStopSignalTexts(files);
-    while (saying.load() != 0)
-        std::this_thread::yield();
-    next = std::move(made);
-    published.store(&next);
+    texts.Publish(files);
 }
 
 void StopSignals::Hold(bool hold) {
