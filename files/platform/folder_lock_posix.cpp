@@ -34,23 +34,6 @@ FolderLock::Result FolderLock::TryLock(const std::filesystem::path& folder,
     return Result::Locked;
 }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept : handle_(other.handle_) {
-    other.handle_ = -1;
-}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
-
-FolderLock::~FolderLock() {
-    Release();
-}
-
 void FolderLock::Release() noexcept {
     if (handle_ >= 0)
         ::close(static_cast<int>(handle_));
