@@ -19,6 +19,7 @@
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/progress_line.h"
+#include "engine/folder_handle.h"
 #include "engine/runtime_error.h"
 #include "files/platform/file_system_place.h"
 #include "files/platform/fill_target.h"
@@ -127,10 +128,11 @@ void Announce(const fs::path& folder) {
     std::string where = PathUtf8(folder);
     std::string size;
     try {
-        const platform::FileSystemPlace place = platform::FileSystemOf(folder);
+        const auto held = FolderHandle::Open(folder);
+        const platform::FileSystemPlace place = platform::FileSystemOf(*held);
         where = (place.type.empty() ? "" : place.type + " at ") + PathUtf8(place.mountPoint);
-        size = " (about " +
-               ByteSizeText(platform::SystemFillTarget().Space(folder).availableBytes) + ")";
+        size = " (about " + ByteSizeText(platform::SystemFillTarget().Space(*held).availableBytes) +
+               ")";
     } catch (const RuntimeError&) {
         // The wipe itself will say what is wrong.
     }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/folder_handle.h"
+
 namespace crds::platform {
 
 struct FileSystemPlace {
@@ -15,5 +17,9 @@ struct FileSystemPlace {
 // The file system of `path` (which must exist; links are followed). Raises
 // crds::RuntimeError when it cannot be found out.
 FileSystemPlace FileSystemOf(const std::filesystem::path& path);
+
+// The file system of the folder held open: the one its handle leads to, wherever the
+// folder is now. The mount point stays empty when it cannot be found from there.
+FileSystemPlace FileSystemOf(const FolderHandle& folder);
 
 }  // namespace crds::platform

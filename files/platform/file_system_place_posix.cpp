@@ -16,6 +16,7 @@
 
 #include "engine/runtime_error.h"
 #include "files/platform/file_system_place.h"
+#include "files/platform/private_folder.h"
 
 namespace crds::platform {
 
@@ -69,11 +70,8 @@ std::string TypeFromMountTable(const fs::path& mountPoint, dev_t device) {
     return found;
 }
 
-std::string TypeFromMagic(const fs::path& path) {
-    struct statfs figures {};
-    if (::statfs(path.c_str(), &figures) != 0)
-        return {};
-    switch (static_cast<unsigned long>(figures.f_type)) {
+std::string TypeFromMagic(unsigned long magic) {
+    switch (magic) {
         case 0xEF53:
             return "ext2/ext3/ext4";  // they share one number
         case 0x58465342:
@@ -107,7 +105,46 @@ std::string TypeFromMagic(const fs::path& path) {
     }
 }
 
+std::string TypeFromMagic(const fs::path& path) {
+    struct statfs figures {};
+    if (::statfs(path.c_str(), &figures) != 0)
+        return {};
+    return TypeFromMagic(static_cast<unsigned long>(figures.f_type));
+}
+
+// The highest folder above `folder` (a folder on `device`) that is still on it.
+fs::path MountPointAbove(fs::path current, dev_t device) {
+    while (current.has_relative_path()) {
+        const fs::path parent = current.parent_path();
+        struct stat above {};
+        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != device)
+            break;
+        current = parent;
+    }
+    return current;
+}
+
 }  // namespace
+
+FileSystemPlace FileSystemOf(const FolderHandle& folder) {
+    struct stat own {};
+    if (::fstat(folder.native(), &own) != 0)
+        Raise("Cannot read the status", folder.path(), errno);
+    FileSystemPlace place;
+    // The mount point is found from where the folder is now, while that leads to it; the
+    // type is the device's own either way.
+    const fs::path now = CurrentPath(folder);
+    struct stat there {};
+    if (::stat(now.c_str(), &there) == 0 && there.st_dev == own.st_dev &&
+        there.st_ino == own.st_ino) {
+        place.mountPoint = MountPointAbove(now, own.st_dev);
+        place.type = TypeFromMountTable(place.mountPoint, own.st_dev);
+    }
+    struct statfs figures {};
+    if (place.type.empty() && ::fstatfs(folder.native(), &figures) == 0)
+        place.type = TypeFromMagic(static_cast<unsigned long>(figures.f_type));
+    return place;
+}
 
 FileSystemPlace FileSystemOf(const fs::path& path) {
     std::error_code error;
@@ -119,14 +156,7 @@ FileSystemPlace FileSystemOf(const fs::path& path) {
         Raise("Cannot read the status", current, errno);
     if (!S_ISDIR(own.st_mode))
         current = current.parent_path();
-    // Walk up while the parent is on the same device.
-    while (current.has_relative_path()) {
-        const fs::path parent = current.parent_path();
-        struct stat above {};
-        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != own.st_dev)
-            break;
-        current = parent;
-    }
+    current = MountPointAbove(current, own.st_dev);
     FileSystemPlace place{current, TypeFromMountTable(current, own.st_dev)};
     if (place.type.empty())
         place.type = TypeFromMagic(current);

@@ -33,6 +33,10 @@ FileSystemPlace FileSystemOf(const fs::path& path) {
     return place;
 }
 
+FileSystemPlace FileSystemOf(const FolderHandle& folder) {
+    return FileSystemOf(folder.path());  // the held handle keeps the folder there
+}
+
 }  // namespace crds::platform
 
 #endif  // _WIN32

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "engine/folder_handle.h"
+
 namespace crds::platform {
 
 // Why a write or a flush took fewer bytes than it was given.
@@ -47,11 +49,14 @@ struct SpaceFigures {
 class FillTarget {
 public:
     virtual ~FillTarget() = default;
-    // The figures of the file system holding `folder`; raises crds::RuntimeError.
-    virtual SpaceFigures Space(const std::filesystem::path& folder) = 0;
-    // Creates a new file (never an existing one, never through a link), readable by its
-    // owner alone. Null, with `failure` saying why, when it cannot be created.
-    virtual std::unique_ptr<FillFile> Create(const std::filesystem::path& file,
+    // The figures of the file system holding the folder held open; raises
+    // crds::RuntimeError.
+    virtual SpaceFigures Space(const FolderHandle& folder) = 0;
+    // Creates the new file `name` in the folder held open (never an existing one, never
+    // through a link), readable by its owner alone. Null, with `failure` saying why, when
+    // it cannot be created.
+    virtual std::unique_ptr<FillFile> Create(const FolderHandle& folder,
+                                             const std::filesystem::path& name,
                                              WriteResult& failure) = 0;
 };
 

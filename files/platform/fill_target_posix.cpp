@@ -110,12 +110,12 @@ bool HasRootReserve(const std::string& type) {
 
 class PosixFillTarget final : public FillTarget {
 public:
-    SpaceFigures Space(const fs::path& folder) override {
+    SpaceFigures Space(const FolderHandle& folder) override {
         struct statvfs figures {};
-        if (::statvfs(folder.c_str(), &figures) != 0) {
+        if (::fstatvfs(folder.native(), &figures) != 0) {
             throw RuntimeError(ErrorNumber::PathFileAccess,
                                std::string("Cannot read the free space: ") + std::strerror(errno) +
-                                   ": " + folder.string());
+                                   ": " + folder.path().string());
         }
         SpaceFigures space;
         const std::uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
@@ -134,9 +134,11 @@ public:
         return space;
     }
 
-    std::unique_ptr<FillFile> Create(const fs::path& file, WriteResult& failure) override {
-        const int fd =
-            ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::unique_ptr<FillFile> Create(const FolderHandle& folder, const fs::path& name,
+                                     WriteResult& failure) override {
+        const fs::path file = folder.PathOf(name);
+        const int fd = ::openat(folder.native(), name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             failure = Refused(0, errno, file);
             return nullptr;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/long_path.h"
 #include "engine/runtime_error.h"
 #include "files/platform/file_system_place.h"
 #include "files/platform/fill_target.h"
@@ -84,7 +85,8 @@ private:
 
 class WinFillTarget final : public FillTarget {
 public:
-    SpaceFigures Space(const fs::path& folder) override {
+    SpaceFigures Space(const FolderHandle& held) override {
+        const fs::path& folder = held.path();  // the held handle keeps the folder there
         ULARGE_INTEGER available{}, total{}, free{};
         if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &free)) {
             throw RuntimeError(
@@ -105,10 +107,13 @@ public:
         return space;
     }
 
-    std::unique_ptr<FillFile> Create(const fs::path& file, WriteResult& failure) override {
-        const HANDLE handle =
-            ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    std::unique_ptr<FillFile> Create(const FolderHandle& folder, const fs::path& name,
+                                     WriteResult& failure) override {
+        const fs::path file = folder.PathOf(name);
+        const HANDLE handle = ::CreateFileW(
+            LongPathForm(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT,
+            nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             failure = Refused(0, ::GetLastError(), file);
             return nullptr;

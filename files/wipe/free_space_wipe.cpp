@@ -1,6 +1,7 @@
 #include "files/wipe/free_space_wipe.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -8,23 +9,17 @@
 #include <span>
 #include <system_error>
 
+#include "engine/folder_handle.h"
 #include "engine/runtime_error.h"
-#include "files/platform/file_services.h"
 #include "files/platform/file_system_place.h"
 #include "files/platform/fill_target.h"
+#include "files/platform/folder_entries.h"
 #include "files/platform/folder_lock.h"
 #include "files/platform/path_text.h"
+#include "files/platform/private_folder.h"
 #include "files/platform/random_fill.h"
 #include "files/wipe/byte_size_text.h"
 #include "files/wipe/leftover_fill_folders.h"
-
-#ifdef _WIN32
-#include <process.h>
-#define CRDS_PROCESS_ID _getpid
-#else
-#include <unistd.h>
-#define CRDS_PROCESS_ID ::getpid
-#endif
 
 namespace crds {
 
@@ -47,64 +42,88 @@ std::string FillFileName(unsigned index) {
     return name;
 }
 
-// The working folder, made and locked at once; removed with its fill when the run
-// ends, however it ends.
+// A working folder's name nobody can take beforehand: the prefix and 128 random bits.
+std::string RandomFolderName() {
+    std::array<std::uint8_t, 16> bytes{};
+    FillRandom(bytes);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name(kWipeFolderPrefix);
+    for (const std::uint8_t byte : bytes) {
+        name += kHex[byte >> 4];
+        name += kHex[byte & 15];
+    }
+    return name;
+}
+
+// The working folder, made, checked and marked at once, and held open; removed with its
+// fill when the run ends, however it ends.
 class WorkFolder {
 public:
-    explicit WorkFolder(const fs::path& folder) {
-        const std::string base = std::string(kWipeFolderPrefix) + std::to_string(CRDS_PROCESS_ID());
-        for (int attempt = 0;; ++attempt) {
-            path_ = folder / (attempt == 0 ? base : base + "-" + std::to_string(attempt));
-            std::error_code error;
-            if (fs::create_directory(path_, error))
-                break;
-            // A leftover under this process number that could not be removed.
-            if (!error && attempt < 100)
+    explicit WorkFolder(std::shared_ptr<const FolderHandle> place) : place_(std::move(place)) {
+        // Between making the folder and opening it, a user who may write to the place can
+        // put something else under its name: that is neither used nor removed, and the
+        // next name is tried.
+        constexpr int kAttempts = 16;
+        std::string why;
+        for (int attempt = 0; attempt < kAttempts && !folder_; ++attempt) {
+            name_ = RandomFolderName();
+            if (!platform::MakePrivateFolder(*place_, name_)) {
+                why = "the name was taken: " + PathUtf8(place_->PathOf(name_));
                 continue;
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               "Cannot make the working folder: " +
-                                   (error ? error.message() : std::string("it exists")) + ": " +
-                                   PathUtf8(path_));
+            }
+            try {
+                auto folder = place_->OpenChild(name_, place_->PathOf(name_));
+                why = platform::NotPrivate(*folder, *place_);
+                if (why.empty())
+                    folder_ = std::move(folder);
+                else
+                    why = PathUtf8(place_->PathOf(name_)) + " was replaced: " + why;
+            } catch (const RuntimeError& error) {
+                why = error.description();
+            }
         }
-        made_ = true;
-        std::error_code error;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace, error);
-        std::string lockError;
-        if (platform::FolderLock::TryLock(path_, lock_, lockError) !=
-            platform::FolderLock::Result::Locked) {
+        if (!folder_) {
+            throw RuntimeError(ErrorNumber::PathFileAccess,
+                               "Cannot make the working folder: " + why);
+        }
+        std::string error;
+        if (platform::FolderLock::Create(*folder_, kWipeMarkerName, kWipeMarkerText, lock_,
+                                         error) != platform::FolderLock::Result::Locked) {
             Remove();
             throw RuntimeError(ErrorNumber::PathFileAccess,
-                               "Cannot lock the working folder: " + lockError);
+                               "Cannot mark the working folder: " + error);
         }
-        platform::SyncFolder(folder);
+        platform::SyncFolder(*place_);
     }
     ~WorkFolder() {
-        if (made_)
+        if (folder_)
             (void)Remove();
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
 
-    const fs::path& path() const { return path_; }
+    const FolderHandle& handle() const { return *folder_; }
+    // Where the folder is now, wherever somebody moved it.
+    fs::path path() const {
+        return folder_ ? platform::CurrentPath(*place_, name_, *folder_) : fs::path();
+    }
 
-    // Removes the fill and the folder; what could not be removed, a line each.
+    // Removes the fill, the marker and the folder; what could not be removed, a line each.
     std::vector<std::string> Remove() {
-        made_ = false;
-        if (lock_)
-            lock_->Release();
-        return RemoveFillFolder(path_);
+        return RemoveFillFolder(*place_, name_, folder_, lock_ ? &*lock_ : nullptr);
     }
 
 private:
-    fs::path path_;
+    std::shared_ptr<const FolderHandle> place_;
+    fs::path name_;
+    std::shared_ptr<const FolderHandle> folder_;
     std::optional<platform::FolderLock> lock_;
-    bool made_ = false;
 };
 
 // The fill itself: one open file at a time, flushed and closed before the next.
 class Fill {
 public:
-    Fill(platform::FillTarget& target, const fs::path& workFolder,
+    Fill(platform::FillTarget& target, const FolderHandle& workFolder,
          const FreeSpaceWipeOptions& options, std::uint64_t blockSize)
         : target_(target),
           workFolder_(workFolder),
@@ -175,7 +194,7 @@ public:
 private:
     bool Open() {
         WriteResult failure;
-        file_ = target_.Create(workFolder_ / FillFileName(++count_), failure);
+        file_ = target_.Create(workFolder_, FillFileName(++count_), failure);
         inFile_ = 0;
         if (file_)
             return true;
@@ -201,7 +220,7 @@ private:
     }
 
     platform::FillTarget& target_;
-    fs::path workFolder_;
+    const FolderHandle& workFolder_;
     std::uint64_t largestFile_;
     std::size_t block_;
     std::size_t largest_;
@@ -215,7 +234,7 @@ private:
     std::string failure_;
 };
 
-std::filesystem::path MountPointOf(const fs::path& folder) {
+std::filesystem::path MountPointOf(const FolderHandle& folder) {
     try {
         return platform::FileSystemOf(folder).mountPoint;
     } catch (const RuntimeError&) {
@@ -262,7 +281,10 @@ FreeSpaceWipeResult WipeFreeSpace(const fs::path& folder, const FreeSpaceWipeHoo
             result.elapsed = Clock::now() - start;
             return result;
         }
-        const LeftoverCleanup leftovers = RemoveLeftoverFillFolders(folder, hooks.leftoverRemoved);
+        // The folder given, held from here on: what the run makes and removes is found in
+        // it, whatever its path leads to meanwhile.
+        const std::shared_ptr<const FolderHandle> place = FolderHandle::Open(folder);
+        const LeftoverCleanup leftovers = RemoveLeftoverFillFolders(*place, hooks.leftoverRemoved);
         result.leftoversRemoved = leftovers.removed;
         for (const auto& kept : leftovers.kept)
             result.unreached.push_back(kept + "; the space it holds was not overwritten now");
@@ -274,14 +296,14 @@ FreeSpaceWipeResult WipeFreeSpace(const fs::path& folder, const FreeSpaceWipeHoo
             result.elapsed = Clock::now() - start;
             return result;
         }
-        const platform::SpaceFigures space = target.Space(folder);
-        result.fileSystem = space.fileSystem;
-        result.mountPoint = MountPointOf(folder);
-        result.expectedBytes = space.availableBytes;
-
-        WorkFolder work(folder);
+        // The file system filled is the working folder's own, as its handle shows it.
+        WorkFolder work(place);
         result.workFolder = work.path();
-        Fill fill(target, work.path(), options, space.blockSize);
+        const platform::SpaceFigures space = target.Space(work.handle());
+        result.fileSystem = space.fileSystem;
+        result.mountPoint = MountPointOf(work.handle());
+        result.expectedBytes = space.availableBytes;
+        Fill fill(target, work.handle(), options, space.blockSize);
         const auto progress = [&](std::uint64_t written) {
             if (hooks.progress)
                 hooks.progress(WipeProgress{written, result.expectedBytes, Clock::now() - start});
@@ -292,13 +314,14 @@ FreeSpaceWipeResult WipeFreeSpace(const fs::path& folder, const FreeSpaceWipeHoo
             if (fill.end() != WriteStop::NoSpace || fill.written() == before)
                 break;
             // Room found again after the flush: at least a few blocks, or it is noise.
-            if (target.Space(folder).availableBytes < 16 * std::uint64_t{fill.blockSize()})
+            if (target.Space(work.handle()).availableBytes < 16 * std::uint64_t{fill.blockSize()})
                 break;
             before = fill.written();
         }
         result.bytesWritten = fill.written();
         Unreached(result, fill, space);
 
+        result.workFolder = work.path();
         const auto failures = work.Remove();
         if (!failures.empty()) {
             result.cleanUpFailed = true;

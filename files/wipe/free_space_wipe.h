@@ -10,9 +10,18 @@
 // disk may have overwritten nothing. The disk is full only from the last chunk to the
 // clean-up, which follows at once, on a stop request or an error as well.
 //
-// The working folder is named kWipeFolderPrefix followed by the process number, and is
-// held locked while the wipe runs. A run that was killed leaves it behind with its fill;
-// the next wipe in the same folder removes it before it starts (and says so).
+// The working folder is named kWipeFolderPrefix followed by 32 random hexadecimal
+// digits, so nobody can take its name beforehand. It is made open to the running user
+// alone and from then on used only through the handle held on it, never by its path
+// again: the folder it is made in may be a user's, who can move it aside or put a link
+// under its name, and the fill still goes into it alone, on the file system of the folder
+// given. It is checked to be a real folder of the running user, closed to others, on
+// that file system. Its marker file (kWipeMarkerName) is held locked while the wipe runs.
+// A run that was killed leaves the folder behind with its fill; the next wipe by the same
+// user in the same folder removes it before it starts (and says so). A folder counts as
+// such a leftover only when it passes the same checks (reached without following a link)
+// and carries the marker with its text: anything else named like it is left alone, and a
+// lock on it does not hold the wipe up.
 
 #include <chrono>
 #include <cstdint>
@@ -30,6 +39,9 @@ class FillTarget;
 
 // The start of the working folder's name, the same in every run.
 inline constexpr std::string_view kWipeFolderPrefix = ".crds-wipe-free-";
+// The marker file in every working folder, and what it holds.
+inline constexpr std::string_view kWipeMarkerName = "crds-wipe-free";
+inline constexpr std::string_view kWipeMarkerText = "crds free-space wipe: working folder\n";
 // The start of every fill file's name, followed by a six-digit number.
 inline constexpr std::string_view kFillFilePrefix = "fill-";
 
@@ -64,9 +76,10 @@ enum class WipeStatus {
 struct FreeSpaceWipeResult {
     WipeStatus status = WipeStatus::Failed;
     std::filesystem::path folder;      // where the wipe ran
-    std::filesystem::path mountPoint;  // of its file system, when known
-    std::filesystem::path workFolder;  // its working folder (gone unless cleanUpFailed)
-    std::string fileSystem;            // the type, when known ("ext4")
+    std::filesystem::path mountPoint;  // of the file system filled, when known
+    std::filesystem::path workFolder;  // its working folder where it was at the end (gone
+                                       // unless cleanUpFailed)
+    std::string fileSystem;            // the type of the file system filled, when known
     std::uint64_t expectedBytes = 0;   // free space counted at the start
     std::uint64_t bytesWritten = 0;    // and overwritten, all of it flushed to the disk
     std::chrono::steady_clock::duration elapsed{};

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <optional>
-#include <system_error>
 
 #include "engine/runtime_error.h"
-#include "files/platform/file_services.h"
+#include "files/platform/folder_entries.h"
 #include "files/platform/folder_lock.h"
 #include "files/platform/path_text.h"
+#include "files/platform/private_folder.h"
 #include "files/wipe/free_space_wipe.h"
 
 namespace crds {
@@ -25,17 +25,20 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Why the folder holds something that is not a fill file of ours, or empty.
+bool IsMarker(const platform::DirEntry& entry) {
+    return entry.type == platform::EntryType::File && entry.name == fs::path(kWipeMarkerName);
+}
+
+// Why the folder holds something that is neither a fill file of ours nor the marker, or
+// empty.
 std::string ForeignEntry(const std::vector<platform::DirEntry>& entries) {
     for (const auto& entry : entries) {
+        if (IsMarker(entry))
+            continue;
         if (entry.type != platform::EntryType::File || !IsFillFileName(entry.name))
             return "it holds " + PathUtf8(entry.name) + ", which is not a fill file";
     }
     return {};
-}
-
-std::string Describe(const std::error_code& error, const fs::path& path) {
-    return error.message() + ": " + PathUtf8(path);
 }
 
 }  // namespace
@@ -48,59 +51,58 @@ bool IsFillFileName(const fs::path& name) {
 
 bool IsWipeFolderName(const fs::path& name) {
     const std::string text = PathUtf8(name);
-    if (!StartsWith(text, kWipeFolderPrefix))
+    if (!StartsWith(text, kWipeFolderPrefix) || text.size() != kWipeFolderPrefix.size() + 32)
         return false;
-    // The process number, and a second number when that name was taken.
-    std::string_view rest = std::string_view(text).substr(kWipeFolderPrefix.size());
-    const auto dash = rest.find('-');
-    if (dash == std::string_view::npos)
-        return AllDigits(rest);
-    return AllDigits(rest.substr(0, dash)) && AllDigits(rest.substr(dash + 1));
+    const std::string_view rest = std::string_view(text).substr(kWipeFolderPrefix.size());
+    return std::all_of(rest.begin(), rest.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-namespace {
-
-// Removes the fill files and then the folder; `lock`, when given, is let go just
-// before the folder goes (Windows will not remove a folder someone holds open).
-std::vector<std::string> RemoveFolderWithFill(const fs::path& workFolder,
-                                              const std::vector<platform::DirEntry>& entries,
-                                              platform::FolderLock* lock) {
-    std::vector<std::string> failures;
-    for (const auto& entry : entries) {
-        std::error_code error;
-        if (!fs::remove(workFolder / entry.name, error) && error)
-            failures.push_back(Describe(error, workFolder / entry.name));
-    }
-    if (lock != nullptr)
-        lock->Release();
-    std::error_code error;
-    if (failures.empty() && !fs::remove(workFolder, error) && error)
-        failures.push_back(Describe(error, workFolder));
-    platform::SyncFolder(workFolder.parent_path());
-    return failures;
-}
-
-}  // namespace
-
-std::vector<std::string> RemoveFillFolder(const fs::path& workFolder) {
+std::vector<std::string> RemoveFillFolder(const FolderHandle& place, const fs::path& name,
+                                          std::shared_ptr<const FolderHandle>& folder,
+                                          platform::FolderLock* lock) {
+    if (!folder)
+        return {};
+    const fs::path shown = platform::CurrentPath(place, name, *folder);
     std::vector<platform::DirEntry> entries;
     try {
-        entries = platform::ListDirectory(workFolder);
+        entries = platform::ListFolderAt(*folder);
     } catch (const RuntimeError& error) {
         return {error.description()};
     }
     const std::string foreign = ForeignEntry(entries);
     if (!foreign.empty())
-        return {PathUtf8(workFolder) + " was not removed: " + foreign};
-    return RemoveFolderWithFill(workFolder, entries, nullptr);
+        return {PathUtf8(shown) + " was not removed: " + foreign};
+    std::vector<std::string> failures;
+    for (const auto& entry : entries) {
+        if (IsMarker(entry))
+            continue;
+        std::string failure = platform::RemoveFileIn(*folder, entry.name);
+        if (!failure.empty())
+            failures.push_back(std::move(failure));
+    }
+    if (lock != nullptr)
+        lock->Release();
+    if (failures.empty()) {
+        std::string failure = platform::RemoveFileIn(*folder, fs::path(kWipeMarkerName));
+        if (!failure.empty())
+            failures.push_back(std::move(failure));
+    }
+    if (failures.empty()) {
+        const std::string failure = platform::RemoveEmptyFolder(place, name, folder);
+        if (!failure.empty())
+            failures.push_back(PathUtf8(shown) + " was not removed: " + failure);
+    }
+    platform::SyncFolder(place);
+    return failures;
 }
 
-LeftoverCleanup RemoveLeftoverFillFolders(const fs::path& folder,
+LeftoverCleanup RemoveLeftoverFillFolders(const FolderHandle& place,
                                           const std::function<void(const fs::path&)>& removed) {
     LeftoverCleanup cleanup;
     std::vector<platform::DirEntry> entries;
     try {
-        entries = platform::ListDirectory(folder);
+        entries = platform::ListFolderAt(place);
     } catch (const RuntimeError& error) {
         cleanup.searchFailed = error.description();
         return cleanup;
@@ -108,41 +110,40 @@ LeftoverCleanup RemoveLeftoverFillFolders(const fs::path& folder,
     for (const auto& entry : entries) {
         if (entry.type != platform::EntryType::Directory || !IsWipeFolderName(entry.name))
             continue;
-        const fs::path leftover = folder / entry.name;
+        const fs::path shown = place.PathOf(entry.name);
+        // Opened without following a link, and judged by what the handle shows: a name
+        // swapped meanwhile leads to nothing that is removed.
+        std::shared_ptr<const FolderHandle> leftover;
+        try {
+            leftover = place.OpenChild(entry.name, shown);
+        } catch (const RuntimeError&) {
+            continue;
+        }
+        if (!platform::NotPrivate(*leftover, place).empty())
+            continue;
         std::optional<platform::FolderLock> lock;
         std::string error;
-        switch (platform::FolderLock::TryLock(leftover, lock, error)) {
+        switch (platform::FolderLock::TryLock(*leftover, fs::path(kWipeMarkerName), lock, error)) {
             case platform::FolderLock::Result::Busy:
-                cleanup.runningWipe = leftover;
+                cleanup.runningWipe = shown;
                 continue;
             case platform::FolderLock::Result::Failed:
-                cleanup.kept.push_back(PathUtf8(leftover) + " was not removed: " + error);
-                continue;
+                continue;  // no marker: not made by a wipe
             case platform::FolderLock::Result::Locked:
                 break;
         }
-        std::vector<platform::DirEntry> fill;
-        try {
-            fill = platform::ListDirectory(leftover);
-        } catch (const RuntimeError& listError) {
-            cleanup.kept.push_back(PathUtf8(leftover) +
-                                   " was not removed: " + listError.description());
+        if (lock->Read(kWipeMarkerText.size() + 1) != kWipeMarkerText)
             continue;
-        }
-        const std::string foreign = ForeignEntry(fill);
-        if (!foreign.empty()) {
-            cleanup.kept.push_back(PathUtf8(leftover) + " was not removed: " + foreign);
-            continue;
-        }
-        const auto failures = RemoveFolderWithFill(leftover, fill, &*lock);
+        const auto failures = RemoveFillFolder(place, entry.name, leftover, &*lock);
         if (!failures.empty()) {
+            const std::string prefix = PathUtf8(shown) + " was not removed: ";
             for (const auto& failure : failures)
-                cleanup.kept.push_back(PathUtf8(leftover) + " was not removed: " + failure);
+                cleanup.kept.push_back(StartsWith(failure, prefix) ? failure : prefix + failure);
             continue;
         }
-        cleanup.removed.push_back(leftover);
+        cleanup.removed.push_back(shown);
         if (removed)
-            removed(leftover);
+            removed(shown);
     }
     return cleanup;
 }

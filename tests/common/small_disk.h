@@ -5,10 +5,12 @@
 // here, and the disk refuses writes as a full file system would: a partial write, then
 // "No space left" (or a quota, a file size limit, an I/O error, a failing flush).
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -47,7 +49,7 @@ public:
     // Called before every write, e.g. to act while the fill runs.
     std::function<void()> onWrite;
 
-    platform::SpaceFigures Space(const std::filesystem::path&) override {
+    platform::SpaceFigures Space(const FolderHandle&) override {
         platform::SpaceFigures space;
         space.blockSize = kBlock;
         space.availableBytes = capacity - used;
@@ -61,21 +63,33 @@ public:
         return space;
     }
 
-    std::unique_ptr<platform::FillFile> Create(const std::filesystem::path& file,
+    // The file is made in the folder held open, as the system's fill target makes it.
+    std::unique_ptr<platform::FillFile> Create(const FolderHandle& folder,
+                                               const std::filesystem::path& name,
                                                WriteResult& failure) override {
+        const std::filesystem::path file = folder.PathOf(name);
         if (used >= capacity) {
             failure = {0, whenFull, "No space left on device: " + file.string()};
             return nullptr;
         }
+        const int fd = ::openat(folder.native(), name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            failure = {0, WriteStop::Failed, "cannot create: " + file.string()};
+            return nullptr;
+        }
         created.push_back(file);
-        return std::make_unique<File>(*this, file);
+        return std::make_unique<File>(*this, file, fd);
     }
 
 private:
     class File final : public platform::FillFile {
     public:
-        File(SmallDisk& disk, std::filesystem::path path)
-            : disk_(disk), path_(std::move(path)), out_(path_, std::ios::binary) {}
+        File(SmallDisk& disk, std::filesystem::path path, int fd)
+            : disk_(disk), path_(std::move(path)), fd_(fd) {}
+        ~File() override { ::close(fd_); }
+        File(const File&) = delete;
+        File& operator=(const File&) = delete;
 
         WriteResult Write(std::span<const std::uint8_t> bytes) override {
             if (disk_.onWrite)
@@ -99,8 +113,8 @@ private:
                 static_cast<std::size_t>(std::min<std::uint64_t>(room, bytes.size()));
             // Only a little of each chunk goes to the real file: the test needs the file,
             // not its size.
-            out_.write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(std::min<std::size_t>(taken, 16)));
+            if (::write(fd_, bytes.data(), std::min<std::size_t>(taken, 16)) < 0)
+                return {0, WriteStop::Failed, "write failed: " + path_.string()};
             disk_.used += taken;
             size_ += taken;
             if (taken == bytes.size())
@@ -109,7 +123,6 @@ private:
         }
 
         WriteResult Flush() override {
-            out_.flush();
             if (disk_.flushFails)
                 return {0, WriteStop::Failed, "Input/output error: " + path_.string()};
             disk_.flushed.insert(path_);
@@ -119,7 +132,7 @@ private:
     private:
         SmallDisk& disk_;
         std::filesystem::path path_;
-        std::ofstream out_;
+        int fd_;
         std::uint64_t size_ = 0;
     };
 

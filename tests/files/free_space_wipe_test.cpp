@@ -6,7 +6,9 @@
 // the fill left, and the summary owning up to what was not overwritten. Working folders
 // of earlier runs that were killed are removed first, and only they.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +24,10 @@
 #include "common/child_process.h"
 #include "common/small_disk.h"
 #include "common/temp_folder.h"
+#include "engine/folder_handle.h"
 #include "files/platform/fill_target.h"
 #include "files/platform/folder_lock.h"
+#include "files/platform/private_folder.h"
 #include "files/wipe/free_space_wipe.h"
 #include "files/wipe/leftover_fill_folders.h"
 #include "files/wipe/wipe_summary.h"
@@ -102,28 +106,66 @@ TEST(FreeSpaceWipe, FillsToTheLastBlockThenRemovesEveryFlushedFillFile) {
     EXPECT_EQ(reported.back(), result.bytesWritten);
 }
 
-TEST(FreeSpaceWipe, TheWorkingFolderIsRecognisableAndHeldWhileTheFillRuns) {
+TEST(FreeSpaceWipe, TheWorkingFolderHasANewNameEachRunIsPrivateMarkedAndHeld) {
+    std::set<fs::path> names;
+    for (int run = 0; run < 2; ++run) {
+        const TempFolder place;
+        SmallDisk disk;
+        std::optional<fs::path> seen;
+        std::string notPrivate = "not looked at", marker;
+        bool held = false;
+        FreeSpaceWipeHooks hooks;
+        hooks.progress = [&](const WipeProgress&) {
+            if (seen)
+                return;
+            const auto entries = Entries(place.path());
+            ASSERT_EQ(entries.size(), 1u);
+            seen = entries.front();
+            const auto placeHandle = FolderHandle::Open(place.path());
+            const auto folder = placeHandle->OpenChild(*seen, place.path() / *seen);
+            notPrivate = platform::NotPrivate(*folder, *placeHandle);
+            marker = test::ReadAll(place.path() / *seen / kWipeMarkerName);
+            std::optional<platform::FolderLock> lock;
+            std::string error;
+            held = platform::FolderLock::TryLock(*folder, kWipeMarkerName, lock, error) ==
+                   platform::FolderLock::Result::Busy;
+        };
+        WipeFreeSpace(place.path(), hooks, SmallChunks(disk));
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(IsWipeFolderName(*seen)) << *seen;
+        names.insert(*seen);
+        EXPECT_EQ(notPrivate, "");
+        EXPECT_EQ(marker, kWipeMarkerText);
+        EXPECT_TRUE(held) << "another run could take the folder of a running wipe for a leftover";
+    }
+    EXPECT_EQ(names.size(), 2u) << "a name that can be known beforehand can be taken beforehand";
+}
+
+TEST(FreeSpaceWipe, TheWorkingFolderMovedAsideAndALinkInItsPlaceLeadTheFillNowhereElse) {
     const TempFolder place;
+    const TempFolder elsewhere;
     SmallDisk disk;
-    std::optional<fs::path> seen;
-    bool held = false;
+    fs::path made, aside;
     FreeSpaceWipeHooks hooks;
     hooks.progress = [&](const WipeProgress&) {
-        if (seen)
+        if (!made.empty())
             return;
-        const auto names = Entries(place.path());
-        ASSERT_EQ(names.size(), 1u);
-        seen = names.front();
-        std::optional<platform::FolderLock> lock;
-        std::string error;
-        held = platform::FolderLock::TryLock(place.path() / *seen, lock, error) ==
-               platform::FolderLock::Result::Busy;
+        made = place.path() / Entries(place.path()).front();
+        aside = made.string() + ".aside";
+        fs::rename(made, aside);
+        fs::create_directory_symlink(elsewhere.path(), made);
     };
-    WipeFreeSpace(place.path(), hooks, SmallChunks(disk));
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->string(), std::string(kWipeFolderPrefix) + std::to_string(::getpid()));
-    EXPECT_TRUE(IsWipeFolderName(*seen));
-    EXPECT_TRUE(held) << "another run could take the folder of a running wipe for a leftover";
+    const FreeSpaceWipeResult result = WipeFreeSpace(place.path(), hooks, SmallChunks(disk));
+
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(result.status, WipeStatus::Filled) << WipeSummaryText(result);
+    EXPECT_EQ(disk.used, disk.capacity);
+    EXPECT_TRUE(Entries(elsewhere.path()).empty()) << "the fill went through the link";
+    // The real folder is gone, from where it was moved to; the link is the user's.
+    EXPECT_EQ(Entries(place.path()), std::vector<fs::path>{made.filename()});
+    EXPECT_TRUE(fs::is_symlink(made));
+    EXPECT_EQ(result.workFolder, aside);
+    EXPECT_NE(WipeSummaryText(result).find("The fill was removed."), std::string::npos);
 }
 
 TEST(FreeSpaceWipe, EveryWayTheFillEndsRemovesTheFillAndSaysWhatWasNotReached) {
@@ -215,27 +257,93 @@ TEST(FreeSpaceWipe, AFolderThatCannotBeUsedFailsBeforeWritingAnything) {
     EXPECT_EQ(Entries(place.path()), std::vector<fs::path>{"plain.txt"});
 }
 
+// The working folder that a run which died in the middle of its fill (as under SIGKILL:
+// nothing of its own clean-up runs) left in `place`; its name.
+fs::path KilledRun(const fs::path& place) {
+    test::RunInChildProcess({}, [&] {
+        SmallDisk disk;
+        disk.capacity = 64 * kMiB;
+        FreeSpaceWipeHooks hooks;
+        int chunks = 0;
+        hooks.progress = [&](const WipeProgress&) {
+            if (++chunks == 6)
+                ::_exit(9);
+        };
+        WipeFreeSpace(place, hooks, SmallChunks(disk));
+        return std::string();
+    });
+    const auto left = Entries(place);
+    return left.size() == 1 ? left.front() : fs::path();
+}
+
+fs::path LookalikeName(char digit) {
+    return std::string(kWipeFolderPrefix) + std::string(32, digit);
+}
+
 // Working folders of earlier runs next to things that only look like them.
 struct LeftoverScene {
-    TempFolder place;
-    fs::path killed, foreign, otherName, link;
+    TempFolder place, elsewhere;
+    fs::path killed, foreign, open, unmarked, wrongMarker, oldName, link, linked;
 
     LeftoverScene() {
-        killed = place.folder(std::string(kWipeFolderPrefix) + "4242");
-        place.file(killed.filename() / "fill-000001", std::string(5000, 'r'));
-        place.file(killed.filename() / "fill-000002", std::string(300, 'r'));
-        foreign = place.folder(std::string(kWipeFolderPrefix) + "17-2");
-        place.file(foreign.filename() / "fill-000001", "r");
+        killed = place.path() / KilledRun(place.path());
+        // A leftover of ours that someone put a file of theirs in.
+        const TempFolder aside;
+        foreign = place.path() / KilledRun(aside.path());
+        fs::rename(aside.path() / foreign.filename(), foreign);
         place.file(foreign.filename() / "notes.txt", "someone's");
-        otherName = place.folder(std::string(kWipeFolderPrefix) + "backup");
-        place.file(otherName.filename() / "fill-000001", "r");
-        link = place.path() / (std::string(kWipeFolderPrefix) + "99");
-        fs::create_directory_symlink(otherName, link);
+        // Named like ours, with fill and marker, but open to others; private but without a
+        // marker; with a marker of other words; named as working folders once were.
+        struct Lookalike {
+            fs::path* folder;
+            fs::path name;
+            std::optional<std::string> marker;
+            bool closed;
+        };
+        const std::string ours(kWipeMarkerText);
+        const Lookalike lookalikes[] = {
+            {&open, LookalikeName('1'), ours, false},
+            {&unmarked, LookalikeName('2'), std::nullopt, true},
+            {&wrongMarker, LookalikeName('3'), "something else\n", true},
+            {&oldName, std::string(kWipeFolderPrefix) + "4242", ours, true},
+        };
+        for (const auto& lookalike : lookalikes) {
+            *lookalike.folder = place.folder(lookalike.name);
+            place.file(lookalike.name / "fill-000001", "data");
+            if (lookalike.marker)
+                place.file(lookalike.name / kWipeMarkerName, *lookalike.marker);
+            if (lookalike.closed)
+                fs::permissions(*lookalike.folder, fs::perms::owner_all, fs::perm_options::replace);
+        }
+        // A link named as a working folder, to a real leftover elsewhere.
+        linked = elsewhere.path() / KilledRun(elsewhere.path());
+        link = place.path() / LookalikeName('9');
+        fs::create_directory_symlink(linked, link);
     }
 };
 
+std::vector<fs::path> EntriesAt(const std::vector<fs::path>& folders) {
+    std::vector<fs::path> all;
+    for (const auto& folder : folders) {
+        for (const auto& name : Entries(folder))
+            all.push_back(folder / name);
+    }
+    return all;
+}
+
 TEST(FreeSpaceWipe, RemovesWorkingFoldersOfEarlierRunsFirstAndOnlyThose) {
     LeftoverScene scene;
+    ASSERT_TRUE(IsWipeFolderName(scene.killed.filename()));
+    ASSERT_TRUE(IsWipeFolderName(scene.linked.filename()));
+    const std::vector<fs::path> others = {scene.open, scene.unmarked, scene.wrongMarker,
+                                          scene.oldName, scene.linked};
+    const std::vector<fs::path> before = EntriesAt(others);
+    // Somebody holds the lock of the folder open to others: it is not ours, and holds
+    // nothing up.
+    const int held = ::open((scene.open / kWipeMarkerName).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
     SmallDisk disk;
     std::vector<fs::path> said;
     std::size_t createdWhenSaid = 99;
@@ -245,16 +353,20 @@ TEST(FreeSpaceWipe, RemovesWorkingFoldersOfEarlierRunsFirstAndOnlyThose) {
         createdWhenSaid = disk.created.size();
     };
     const FreeSpaceWipeResult result = WipeFreeSpace(scene.place.path(), hooks, SmallChunks(disk));
+    ::close(held);
 
     EXPECT_EQ(said, std::vector<fs::path>{scene.killed});
     EXPECT_EQ(createdWhenSaid, 0u) << "said before the fill began";
     EXPECT_EQ(result.leftoversRemoved, std::vector<fs::path>{scene.killed});
     EXPECT_FALSE(fs::exists(scene.killed));
-    EXPECT_EQ(Entries(scene.foreign), (std::vector<fs::path>{"fill-000001", "notes.txt"}));
-    EXPECT_EQ(Entries(scene.otherName), std::vector<fs::path>{"fill-000001"});
+    EXPECT_EQ(EntriesAt(others), before);
+    EXPECT_EQ(test::ReadAll(scene.open / "fill-000001"), "data");
     EXPECT_TRUE(fs::is_symlink(scene.link));
-    // The folder left alone holds space the wipe did not reach, and the summary says so.
+    EXPECT_EQ(Entries(scene.foreign).size(), 4u);  // two fill files, the marker, the notes
+    // The folder of ours left alone holds space the wipe did not reach, and the summary
+    // says so; the folders that are not ours go unmentioned.
     EXPECT_EQ(result.status, WipeStatus::Incomplete);
+    EXPECT_EQ(result.unreached.size(), 1u) << Joined(result.unreached);
     const std::string summary = WipeSummaryText(result);
     EXPECT_NE(summary.find(LeftoverRemovedText(scene.killed)), std::string::npos) << summary;
     EXPECT_NE(summary.find(scene.foreign.string() + " was not removed: it holds notes.txt"),
@@ -266,55 +378,52 @@ TEST(FreeSpaceWipe, RemovesWorkingFoldersOfEarlierRunsFirstAndOnlyThose) {
 
 TEST(FreeSpaceWipe, RefusesToRunBesideAWipeStillRunning) {
     const TempFolder place;
-    const fs::path running = place.folder(std::string(kWipeFolderPrefix) + "1");
-    place.file(running.filename() / "fill-000001", "r");
+    // The working folder as a running wipe holds it: private, marked, its marker locked.
+    const auto placeHandle = FolderHandle::Open(place.path());
+    const fs::path name = LookalikeName('a');
+    ASSERT_TRUE(platform::MakePrivateFolder(*placeHandle, name));
+    const auto running = placeHandle->OpenChild(name, place.path() / name);
     std::optional<platform::FolderLock> lock;
     std::string error;
-    ASSERT_EQ(platform::FolderLock::TryLock(running, lock, error),
-              platform::FolderLock::Result::Locked);
+    ASSERT_EQ(platform::FolderLock::Create(*running, kWipeMarkerName, kWipeMarkerText, lock, error),
+              platform::FolderLock::Result::Locked)
+        << error;
+    place.file(name / "fill-000001", "r");
     SmallDisk disk;
     const FreeSpaceWipeResult result = WipeFreeSpace(place.path(), {}, SmallChunks(disk));
     EXPECT_EQ(result.status, WipeStatus::Failed);
     EXPECT_TRUE(disk.created.empty());
-    EXPECT_EQ(Entries(running), std::vector<fs::path>{"fill-000001"});
+    EXPECT_EQ(Entries(place.path() / name),
+              (std::vector<fs::path>{kWipeMarkerName, "fill-000001"}));
     EXPECT_NE(Joined(result.errors).find("another free-space wipe is running here"),
               std::string::npos);
 }
 
 TEST(FreeSpaceWipe, ARunKilledHalfWayIsCleanedUpByTheNext) {
     const TempFolder place;
-    // The first run dies in the middle of its fill, as under SIGKILL: nothing of its
-    // own clean-up runs.
-    test::RunInChildProcess({}, [&] {
-        SmallDisk disk;
-        disk.capacity = 64 * kMiB;
-        FreeSpaceWipeHooks hooks;
-        int chunks = 0;
-        hooks.progress = [&](const WipeProgress&) {
-            if (++chunks == 6)
-                ::_exit(9);
-        };
-        WipeFreeSpace(place.path(), hooks, SmallChunks(disk));
-        return std::string();
-    });
-    const auto left = Entries(place.path());
-    ASSERT_EQ(left.size(), 1u);
-    ASSERT_TRUE(IsWipeFolderName(left.front()));
-    EXPECT_EQ(Entries(place.path() / left.front()).size(), 2u);
+    const fs::path left = KilledRun(place.path());
+    ASSERT_TRUE(IsWipeFolderName(left)) << left;
+    EXPECT_EQ(Entries(place.path() / left),
+              (std::vector<fs::path>{kWipeMarkerName, "fill-000001", "fill-000002"}));
 
     SmallDisk disk;
     const FreeSpaceWipeResult result = WipeFreeSpace(place.path(), {}, SmallChunks(disk));
     EXPECT_EQ(result.status, WipeStatus::Filled) << WipeSummaryText(result);
-    EXPECT_EQ(result.leftoversRemoved, std::vector<fs::path>{place.path() / left.front()});
+    EXPECT_EQ(result.leftoversRemoved, std::vector<fs::path>{place.path() / left});
     EXPECT_TRUE(Entries(place.path()).empty());
 }
 
 TEST(WipeFolderNames, OnlyOurOwnShapesAreRecognised) {
-    const std::map<std::string, bool> folders = {
-        {".crds-wipe-free-123", true},   {".crds-wipe-free-123-4", true},
-        {".crds-wipe-free-", false},     {".crds-wipe-free-12a", false},
-        {".crds-wipe-free-1-", false},   {"crds-wipe-free-1", false},
-        {".crds-wipe-free-1-2-3", false}};
+    const std::string hex = "0123456789abcdef0123456789abcdef";
+    const std::map<std::string, bool> folders = {{".crds-wipe-free-" + hex, true},
+                                                 {".crds-wipe-free-" + hex.substr(1), false},
+                                                 {".crds-wipe-free-" + hex + "0", false},
+                                                 {".crds-wipe-free-" + hex.substr(1) + "A", false},
+                                                 {".crds-wipe-free-" + hex.substr(1) + "g", false},
+                                                 {"crds-wipe-free-" + hex, false},
+                                                 {".crds-wipe-free-123", false},
+                                                 {".crds-wipe-free-123-4", false},
+                                                 {".crds-wipe-free-", false}};
     for (const auto& [name, ours] : folders)
         EXPECT_EQ(IsWipeFolderName(name), ours) << name;
     const std::map<std::string, bool> files = {{"fill-000001", true},  {"fill-123456", true},
