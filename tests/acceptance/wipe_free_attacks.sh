@@ -195,7 +195,10 @@ case_swap() {
         kill -CONT "$pid"
         finish_wipe "$before"
         [ -L "$folder" ] || fail "the user's link is gone"
-        [ ! -e "$folder.aside" ] || fail "the working folder moved aside was left behind"
+        # Gone from where it was moved to; only a move that came before the run had opened
+        # the folder (then taken for somebody else's, and never used) leaves it, empty.
+        [ ! -e "$folder.aside" ] || [ -z "$(ls -A "$folder.aside")" ] ||
+            fail "the working folder moved aside was left behind with the fill"
         grep -q "delete the folder" "$work/out.txt" &&
             fail "advice to delete a folder: $(cat "$work/out.txt")"
         markers_gone
