@@ -203,10 +203,6 @@ std::optional<std::vector<Extent>> ReadExtents(int fd, bool flushFirst) {
     return extents;
 }
 
-#endif  // __linux__
-
-#if defined(SEEK_DATA) && defined(SEEK_HOLE)
-
 // The stretches that hold data, by SEEK_DATA and SEEK_HOLE; nullopt when the file system
 // cannot tell (then every byte counts as data). File systems without holes of their own
 // answer with one stretch over the whole file.
@@ -237,13 +233,7 @@ std::optional<std::vector<ByteRange>> ReadDataRanges(int fd, std::uint64_t size)
     return ranges;
 }
 
-#else
-
-std::optional<std::vector<ByteRange>> ReadDataRanges(int, std::uint64_t) {
-    return std::nullopt;
-}
-
-#endif
+#endif  // __linux__
 
 }  // namespace
 
