@@ -172,9 +172,17 @@ FilePlacement LookAt(HANDLE file, const fs::path& path) noexcept {
 }  // namespace
 
 FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
-    const Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // Reading data is asked for too, so that a sparse file's data ranges can be listed;
+    // where it is refused, the rest can still be looked at.
+    const auto open = [&](DWORD access) {
+        return ::CreateFileW(path.c_str(), access,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    };
+    HANDLE opened = open(FILE_READ_ATTRIBUTES | FILE_READ_DATA);
+    if (opened == INVALID_HANDLE_VALUE)
+        opened = open(FILE_READ_ATTRIBUTES);
+    const Handle file(opened);
     if (file.get() == INVALID_HANDLE_VALUE) {
         FilePlacement placement;
         placement.failure = "cannot be opened";
