@@ -217,8 +217,10 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         std::cout << NotVerifiedNote(summary.notVerified, summary.unverifiedFileSystems) << '\n';
     if (summary.onFlash)
         std::cout << kFlashNote << '\n';
-    if (!summary.keptElsewhere.empty())
-        std::cout << WipeFreeOfferText(KeptContentPlaces(summary)) << '\n';
+    if (const std::string offer = WipeFreeOfferText(KeptContentPlaces(summary)); !offer.empty())
+        std::cout << offer << '\n';
+    if (const std::string beyond = OutOfWipeReachText(summary); !beyond.empty())
+        std::cout << beyond << '\n';
     return summary.AllDestroyed() && skipped == 0 && !walkFailed ? 0 : 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 #include "engine/engine.h"
 #include "engine/file_io.h"
@@ -41,11 +42,21 @@ void OverwriteContent(Engine& engine, const RewriteOptions& options, OpenFile& f
         // the rewrite reports what the file does not allow
     }
     // Before anything is written, with pending writes placed first; through the open file,
-    // like every write after it.
-    const platform::FilePlacement before = platform::ReadOpenPlacement(file.Native(), path, true);
+    // like every write after it, named as listed: an overlay's lower layers know that name.
+    // (Without a system handle the look goes by the name the file has now.)
+    const platform::FilePlacement before = platform::ReadOpenPlacement(
+        file.Native(), file.Native() != NoNativeFile() ? outcome.listed : path, true);
 
-    const ContainerRoom room(size, options);
-    if (size > 0 && !room.Granted()) {
+    // The memory a container would take is held only for a file that may become one.
+    std::optional<ContainerRoom> room;
+    if (!before.Sparse())
+        room.emplace(size, options);
+    if (!room) {
+        // The container is written from the first byte on and would give every hole a
+        // block (a file far larger than the disk's free space fills it); only what the
+        // file holds is overwritten.
+        outcome.streamedBecause = "sparse: only its data is overwritten";
+    } else if (size > 0 && !room->Granted()) {
         outcome.streamedBecause = "the content is too large to be held in memory";
     } else {
         engine.ScrambleOpenFile(file, path, kKeyA, kKeyB);
@@ -66,7 +77,10 @@ void OverwriteContent(Engine& engine, const RewriteOptions& options, OpenFile& f
     }
 
     if (outcome.method != OverwriteMethod::Container) {
-        const StreamResult stream = StreamOverwrite(engine, file, path, size, options.streamChunk);
+        const StreamResult stream =
+            before.Sparse()
+                ? StreamOverwrite(engine, file, path, size, options.streamChunk, *before.dataRanges)
+                : StreamOverwrite(engine, file, path, size, options.streamChunk);
         if (!stream.overwritten) {
             outcome.rewrite = RewriteResult::Failed;
             outcome.message =

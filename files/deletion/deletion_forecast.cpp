@@ -52,6 +52,10 @@ std::string DeletionForecast::Describe() const {
             return "overwrite in place" + NotVerifiedSuffix(placement);
         case ForecastKind::Streamed:
             return "stream in place (" + detail + ")" + NotVerifiedSuffix(placement);
+        case ForecastKind::Sparse:
+            return "sparse: overwrite its " + std::to_string(dataRanges) +
+                   (dataRanges == 1 ? " data range" : " data ranges") + " in place" +
+                   NotVerifiedSuffix(placement);
         case ForecastKind::Empty:
             return "empty: nothing to overwrite";
         case ForecastKind::NotInPlace:
@@ -112,9 +116,14 @@ DeletionForecast ForecastDeletion(const fs::path& listed, const RewriteOptions& 
     }
     forecast.onFlash = platform::OnFlashStorage(listed);
     // A look that changes nothing: pending writes are not placed first.
-    forecast.placement = ForeseeRewrite(platform::ReadPlacement(listed, false));
+    const platform::FilePlacement now = platform::ReadPlacement(listed, false);
+    forecast.placement = ForeseeRewrite(now);
     if (forecast.placement.Kept()) {
         forecast.kind = ForecastKind::NotInPlace;
+    } else if (now.Sparse()) {
+        // Its holes stay holes: neither the container nor the memory budget is involved.
+        forecast.kind = ForecastKind::Sparse;
+        forecast.dataRanges = now.dataRanges->size();
     } else if (!ContainerFitsMemoryNow(info.size, options)) {
         forecast.kind = ForecastKind::Streamed;
         forecast.detail = "too large to be held in memory";

@@ -3,6 +3,7 @@
 // it in place (as a container, or by streamed random bytes), or not, and why. The
 // command line's check prints it; the window's confirmation warns with it.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace crds {
 enum class ForecastKind {
     InPlace,       // rewritten in place as a scrambled container
     Streamed,      // overwritten in place by streamed random bytes
+    Sparse,        // a file with holes: random bytes over its data ranges only, in place
     Empty,         // nothing to overwrite; removed
     NotInPlace,    // the file system would keep the old content elsewhere
     SymbolicLink,  // the link removed, its target left as it is
@@ -28,12 +30,13 @@ struct DeletionForecast {
     ForecastKind kind = ForecastKind::NotFound;
     std::string detail;          // why streamed, not permitted, or what it is instead
     PlacementVerdict placement;  // for a regular file with content
+    std::size_t dataRanges = 0;  // Sparse: how many stretches hold data
     bool onFlash = false;
 
     // The content would be destroyed where it lies (or there is none).
     bool CanDestroy() const {
         return kind == ForecastKind::InPlace || kind == ForecastKind::Streamed ||
-               kind == ForecastKind::Empty;
+               kind == ForecastKind::Sparse || kind == ForecastKind::Empty;
     }
     // In a few words, e.g. "cannot overwrite in place (btrfs: copy-on-write): its old
     // content would stay on the drive".

@@ -66,7 +66,7 @@ enum class RewriteResult {
 enum class OverwriteMethod {
     None,
     Container,  // rewritten as a scrambled container
-    Streamed,   // random bytes streamed over its whole length in place
+    Streamed,   // random bytes streamed over its whole length (a sparse file: its data) in place
 };
 
 enum class Step { Name, Rename, Rewrite, Archive, Delete };

@@ -22,6 +22,9 @@ std::string KindOfFileSystem(const PlacementVerdict& verdict) {
         case KeptBecause::LogStructured:
             kind = "a log-structured file system";
             break;
+        case KeptBecause::DataJournal:
+            kind = "a file system that keeps copies of file content in its journal";
+            break;
         case KeptBecause::Remote:
             kind = "a network file system";
             break;

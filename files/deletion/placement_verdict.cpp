@@ -13,6 +13,14 @@ using platform::WriteHabit;
 
 // The reason that holds for every file on the file system, whatever its extents say.
 KeptBecause HabitReason(const FilePlacement& placement) {
+    switch (placement.dataJournal) {
+        case platform::DataJournal::Mount:
+            return KeptBecause::DataJournal;
+        case platform::DataJournal::File:
+            return KeptBecause::JournalFlag;
+        case platform::DataJournal::None:
+            break;
+    }
     switch (placement.habit) {
         case WriteHabit::CopyOnWrite:
             return placement.noCopyOnWrite ? KeptBecause::None : KeptBecause::CopyOnWrite;
@@ -31,6 +39,13 @@ KeptBecause HabitReason(const FilePlacement& placement) {
     return KeptBecause::None;
 }
 
+// Reasons that keep a copy of the content apart from the file's own blocks: a journal,
+// an overlay's lower layer.
+bool KeptBesideTheBlocks(KeptBecause because) {
+    return because == KeptBecause::DataJournal || because == KeptBecause::JournalFlag ||
+           because == KeptBecause::LowerLayer;
+}
+
 // Blocks that a rewrite cannot reach where they lie. A location not chosen yet only
 // counts after the writes were flushed (`placed`): before, it is merely pending.
 KeptBecause FlagReason(std::uint32_t flags, bool placed) {
@@ -45,9 +60,16 @@ KeptBecause FlagReason(std::uint32_t flags, bool placed) {
     return KeptBecause::None;
 }
 
-PlacementVerdict Verdict(const std::string& fileSystem, OldContent oldContent,
-                         KeptBecause because = KeptBecause::None) {
-    return PlacementVerdict{oldContent, because, fileSystem};
+PlacementVerdict Verdict(const FilePlacement& placement, const std::string& fileSystem,
+                         OldContent oldContent, KeptBecause because = KeptBecause::None) {
+    return PlacementVerdict{
+        oldContent, because, fileSystem,
+        because == KeptBecause::LowerLayer ? placement.lowerEntry : std::filesystem::path()};
+}
+
+// A file that is holes throughout: there is no old content anywhere to overwrite.
+bool HoldsNoData(const FilePlacement& placement) {
+    return placement.dataRanges && placement.dataRanges->empty();
 }
 
 constexpr std::uint32_t kNotWrittenOver = platform::kExtentUnwritten | platform::kExtentUnknown |
@@ -85,6 +107,10 @@ std::string PlacementVerdict::Reason() const {
             return "log-structured";
         case KeptBecause::LowerLayer:
             return "the lower layer keeps the old content";
+        case KeptBecause::DataJournal:
+            return "data=journal: the journal keeps copies of the content";
+        case KeptBecause::JournalFlag:
+            return "journalled data (chattr +j): the journal keeps copies of the content";
         case KeptBecause::Remote:
             return "network file system";
         case KeptBecause::UserSpace:
@@ -122,16 +148,32 @@ bool PlacementVerdict::ByFileSystemType() const {
     }
 }
 
+bool PlacementVerdict::WipeReaches() const {
+    switch (because) {
+        case KeptBecause::LowerLayer:
+        case KeptBecause::DataJournal:
+        case KeptBecause::JournalFlag:
+            return false;
+        default:
+            return true;
+    }
+}
+
 PlacementVerdict JudgeRewrite(const FilePlacement& before, const FilePlacement& after) {
     const std::string& name = after.fileSystem.empty() ? before.fileSystem : after.fileSystem;
     const KeptBecause habit = HabitReason(before);
+    if (KeptBesideTheBlocks(habit)) {
+        // Overwritten in place or not, a copy stays where no write to the file reaches.
+        return Verdict(before, name, OldContent::KeptElsewhere, habit);
+    }
     if (!before.readable || !after.readable || !before.extents || !after.extents) {
         // Where the extents say nothing, the file system's way of writing still does.
-        return habit != KeptBecause::None ? Verdict(name, OldContent::KeptElsewhere, habit)
-                                          : Verdict(name, OldContent::NotVerified);
+        return habit != KeptBecause::None ? Verdict(before, name, OldContent::KeptElsewhere, habit)
+                                          : Verdict(before, name, OldContent::NotVerified);
     }
     const auto kept = [&](KeptBecause own) {
-        return Verdict(name, OldContent::KeptElsewhere, habit != KeptBecause::None ? habit : own);
+        return Verdict(before, name, OldContent::KeptElsewhere,
+                       habit != KeptBecause::None ? habit : own);
     };
     bool oldData = false;
     for (const Extent& old : *before.extents) {
@@ -149,29 +191,29 @@ PlacementVerdict JudgeRewrite(const FilePlacement& before, const FilePlacement& 
         if (end > after.size && habit != KeptBecause::None)
             return kept(habit);
     }
-    if (!oldData && before.size > 0)
-        return Verdict(name, OldContent::NotVerified);
-    return Verdict(name, OldContent::Overwritten);
+    if (!oldData && before.size > 0 && !HoldsNoData(before))
+        return Verdict(before, name, OldContent::NotVerified);
+    return Verdict(before, name, OldContent::Overwritten);
 }
 
 PlacementVerdict ForeseeRewrite(const FilePlacement& now) {
     if (!now.readable)
-        return Verdict(now.fileSystem, OldContent::NotVerified);
+        return Verdict(now, now.fileSystem, OldContent::NotVerified);
     if (const KeptBecause habit = HabitReason(now); habit != KeptBecause::None)
-        return Verdict(now.fileSystem, OldContent::KeptElsewhere, habit);
+        return Verdict(now, now.fileSystem, OldContent::KeptElsewhere, habit);
     if (!now.extents)
-        return Verdict(now.fileSystem, OldContent::NotVerified);
+        return Verdict(now, now.fileSystem, OldContent::NotVerified);
     bool data = false;
     for (const Extent& extent : *now.extents) {
         if ((extent.flags & platform::kExtentUnwritten) != 0)
             continue;
         data = true;
         if (const KeptBecause flag = FlagReason(extent.flags, false); flag != KeptBecause::None)
-            return Verdict(now.fileSystem, OldContent::KeptElsewhere, flag);
+            return Verdict(now, now.fileSystem, OldContent::KeptElsewhere, flag);
     }
-    if (!data && now.size > 0)
-        return Verdict(now.fileSystem, OldContent::NotVerified);
-    return Verdict(now.fileSystem, OldContent::Overwritten);
+    if (!data && now.size > 0 && !HoldsNoData(now))
+        return Verdict(now, now.fileSystem, OldContent::NotVerified);
+    return Verdict(now, now.fileSystem, OldContent::Overwritten);
 }
 
 }  // namespace crds

@@ -5,6 +5,7 @@
 // before anything is written, whether a file can be overwritten in place at all.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "files/platform/placement_check.h"
@@ -23,6 +24,8 @@ enum class KeptBecause {
     CopyOnWrite,      // the file system writes new blocks and keeps the old ones
     LogStructured,    // the file system appends to a log and cleans up later
     LowerLayer,       // an overlay copies the file up and leaves the lower one
+    DataJournal,      // the file system journals data (data=journal): the journal has copies
+    JournalFlag,      // the file journals its data (chattr +j): the journal has copies
     Remote,           // a network file system: the server decides where bytes go
     UserSpace,        // a FUSE file system: its program decides where bytes go
     Shared,           // blocks shared with another file or a snapshot
@@ -36,6 +39,8 @@ struct PlacementVerdict {
     OldContent oldContent = OldContent::NotVerified;
     KeptBecause because = KeptBecause::None;
     std::string fileSystem;  // as the platform names it; may be empty
+    // Where the old content stays as a whole file (an overlay's lower layer); may be empty.
+    std::filesystem::path keptIn;
 
     bool Kept() const { return oldContent == OldContent::KeptElsewhere; }
     // The reason in a few words, e.g. "copy-on-write"; empty when nothing was kept.
@@ -45,6 +50,9 @@ struct PlacementVerdict {
     // True when the reason is the file system's way of writing (every file on it is
     // affected), false when it is this file's blocks.
     bool ByFileSystemType() const;
+    // True when filling the file system's free space reaches the old content: not where
+    // it stays in a journal or, as a whole file, in an overlay's lower layer.
+    bool WipeReaches() const;
 };
 
 // The judgement after a rewrite whose new bytes were flushed: `before` was read before

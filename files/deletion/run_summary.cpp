@@ -30,7 +30,8 @@ void RunSummary::Add(const FileOutcome& outcome) {
             unwritten.push_back(at->second.listed);
             break;
         case Kept::KeptElsewhere:
-            keptElsewhere.push_back(KeptFile{at->second.listed, outcome.placement.Describe()});
+            keptElsewhere.push_back(
+                KeptFile{at->second.listed, outcome.placement.Describe(), outcome.placement});
             break;
         case Kept::Destroyed:
             ++destroyed;

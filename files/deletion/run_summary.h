@@ -17,6 +17,7 @@ namespace crds {
 struct KeptFile {
     std::filesystem::path path;
     std::string why;  // the file system and the reason, e.g. "btrfs: copy-on-write"
+    PlacementVerdict verdict;
 };
 
 // A path listed more than once is counted once (see path_identity.h), with what its

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <new>
 #include <span>
 #include <vector>
@@ -37,7 +38,8 @@ StreamResult Guarded(const std::filesystem::path& path, Body&& body) {
 }
 
 void Stream(Engine& engine, OpenFile& file, const std::filesystem::path& path,
-            std::uint64_t expectedLength, std::size_t chunk, StreamResult& result) {
+            std::uint64_t expectedLength, std::size_t chunk,
+            std::span<const platform::ByteRange> ranges, StreamResult& result) {
     engine.CryptCancel = false;
     engine.CryptProgress = 0;
     const BusyPointer busy(engine);
@@ -46,24 +48,44 @@ void Stream(Engine& engine, OpenFile& file, const std::filesystem::path& path,
         throw RuntimeError(ErrorNumber::PathFileAccess,
                            DescribeFileError("File changed while being overwritten", path));
     }
-    std::vector<std::uint8_t> buffer(
-        static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::size_t>(chunk, 1), length)));
-    while (result.written < length) {
-        const auto count = static_cast<std::size_t>(
-            std::min<std::uint64_t>(length - result.written, buffer.size()));
-        const std::span<std::uint8_t> piece(buffer.data(), count);
-        FillRandom(piece);
-        file.Write(result.written, piece.data(), piece.size());
-        result.written += count;
-        if (engine.CheckpointCancelled(static_cast<double>(result.written) /
-                                       static_cast<double>(length) * 100.0)) {
-            throw RuntimeError(ErrorNumber::PathFileAccess, "Overwriting has been aborted by user");
+    // Never past the end: a write there would lengthen the file.
+    const auto clipped = [length](const platform::ByteRange& range) {
+        const std::uint64_t from = std::min(range.offset, length);
+        return platform::ByteRange{from, std::min(range.length, length - from)};
+    };
+    std::uint64_t total = 0;
+    for (const auto& range : ranges)
+        total += clipped(range).length;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::max<std::size_t>(chunk, 1), std::max<std::uint64_t>(total, 1))));
+    for (const auto& whole : ranges) {
+        const platform::ByteRange range = clipped(whole);
+        for (std::uint64_t done = 0; done < range.length;) {
+            const auto count = static_cast<std::size_t>(
+                std::min<std::uint64_t>(range.length - done, buffer.size()));
+            const std::span<std::uint8_t> piece(buffer.data(), count);
+            FillRandom(piece);
+            file.Write(range.offset + done, piece.data(), piece.size());
+            done += count;
+            result.written += count;
+            if (engine.CheckpointCancelled(static_cast<double>(result.written) /
+                                           static_cast<double>(total) * 100.0)) {
+                throw RuntimeError(ErrorNumber::PathFileAccess,
+                                   "Overwriting has been aborted by user");
+            }
         }
     }
     // Only bytes on the disk count: a failed flush leaves the old content possibly
     // where it was.
     file.Flush();
     result.overwritten = true;
+}
+
+void Stream(Engine& engine, OpenFile& file, const std::filesystem::path& path,
+            std::uint64_t expectedLength, std::size_t chunk, StreamResult& result) {
+    // The whole file, whatever its length now.
+    const platform::ByteRange whole{0, std::numeric_limits<std::uint64_t>::max()};
+    Stream(engine, file, path, expectedLength, chunk, std::span(&whole, 1), result);
 }
 
 }  // namespace
@@ -81,6 +103,14 @@ StreamResult StreamOverwrite(Engine& engine, OpenFile& file, const std::filesyst
                              std::uint64_t expectedLength, std::size_t chunk) {
     return Guarded(path, [&](StreamResult& result) {
         Stream(engine, file, path, expectedLength, chunk, result);
+    });
+}
+
+StreamResult StreamOverwrite(Engine& engine, OpenFile& file, const std::filesystem::path& path,
+                             std::uint64_t expectedLength, std::size_t chunk,
+                             std::span<const platform::ByteRange> ranges) {
+    return Guarded(path, [&](StreamResult& result) {
+        Stream(engine, file, path, expectedLength, chunk, ranges, result);
     });
 }
 

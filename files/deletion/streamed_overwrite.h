@@ -1,6 +1,7 @@
 #pragma once
 // The rewrite that never needs more room than the file has: random bytes streamed over
-// the file's whole existing length in place, in fixed-size pieces, then flushed. It
+// the file's whole existing length in place (or over the stretches of a sparse file that
+// hold data), in fixed-size pieces, then flushed. It
 // serves where the scrambled container cannot: a disk or quota too full for it, a file
 // too large for it, or content that would not fit in memory.
 //
@@ -11,9 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "engine/runtime_error.h"
+#include "files/platform/placement_check.h"
 
 namespace crds {
 
@@ -36,5 +39,11 @@ StreamResult StreamOverwrite(Engine& engine, const std::filesystem::path& path,
 // in messages.
 StreamResult StreamOverwrite(Engine& engine, OpenFile& file, const std::filesystem::path& path,
                              std::uint64_t expectedLength, std::size_t chunk);
+// The same over the stretches `ranges` only (a sparse file's data, in order): nothing is
+// written between them, so that no hole gets a block and the file takes no more room
+// than it has.
+StreamResult StreamOverwrite(Engine& engine, OpenFile& file, const std::filesystem::path& path,
+                             std::uint64_t expectedLength, std::size_t chunk,
+                             std::span<const platform::ByteRange> ranges);
 
 }  // namespace crds

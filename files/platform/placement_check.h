@@ -36,6 +36,21 @@ enum ExtentFlag : std::uint32_t {
     kExtentUnwritten = 1u << 4,  // allocated but never written: reads as zeros
 };
 
+// Where the file system also keeps what is written to a file: a journal that takes
+// every data block before it goes to its place keeps copies there until it reuses the
+// space.
+enum class DataJournal {
+    None,
+    Mount,  // the whole file system journals data (ext4 mounted with data=journal)
+    File,   // this file journals its data (its journal-data flag, chattr +j)
+};
+
+// A stretch of a file that holds data, [offset, offset + length).
+struct ByteRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
+
 struct Extent {
     std::uint64_t logical = 0;   // offset in the file
     std::uint64_t physical = 0;  // offset on the device
@@ -49,9 +64,28 @@ struct FilePlacement {
     std::string fileSystem;  // "ext4", "btrfs", "fuse.sshfs", ...; empty when unknown
     WriteHabit habit = WriteHabit::Unknown;
     bool noCopyOnWrite = false;  // the file is exempt from its file system's copy-on-write
+    DataJournal dataJournal = DataJournal::None;
+    // On an overlay: what a lower layer holds under the file's name. The overlay never
+    // changes a lower layer, so that content stays whatever is written through it. Empty
+    // when no lower layer holds the name; the habit is then that of the upper layer's
+    // file system.
+    std::filesystem::path lowerEntry;
     std::uint64_t size = 0;
     // The file's extents in logical order; none when the file system does not give them.
     std::optional<std::vector<Extent>> extents;
+    // The stretches that hold data, in order; the rest of the file is holes, which read
+    // as zeros and have no blocks. None when not known: all of the file counts as data.
+    std::optional<std::vector<ByteRange>> dataRanges;
+
+    // True when the file is known to have holes: fewer bytes of data than its size.
+    bool Sparse() const {
+        if (!dataRanges)
+            return false;
+        std::uint64_t data = 0;
+        for (const ByteRange& range : *dataRanges)
+            data += range.length;
+        return data < size;
+    }
 };
 
 // Looks at the regular file at `path` itself (a link is not followed). `flushFirst`
@@ -60,7 +94,8 @@ struct FilePlacement {
 FilePlacement ReadPlacement(const std::filesystem::path& path, bool flushFirst) noexcept;
 
 // The same look through a file already open, so that what is judged is the file being
-// rewritten, whatever its name leads to meanwhile; `path` names it for the mount table.
+// rewritten, whatever its name leads to meanwhile; `path` names it: its folder for the
+// mount table, its name for an overlay's lower layers (the name it was listed under).
 // `earlier`, a look at the same file before, gives the file system's name instead of
 // the mount table (a file stays on its mount). Without a system handle (NoNativeFile)
 // the look goes by name. Never throws.
@@ -79,11 +114,17 @@ struct MountEntry {
     std::string mountPoint;  // unescaped
     std::string type;        // "ext4", "fuse.sshfs", ...
     std::string source;      // "/dev/sda1", "server:/export", ...
+    std::string root;        // the folder of the file system mounted there ("/" for all)
+    std::string options;     // the file system's own ("rw,data=journal"), as they stand
 };
 
 // The mount that holds `folder` (an absolute path without links): the one with the
 // longest mount point above it, the later one where two share a mount point.
 std::optional<MountEntry> FindMount(std::string_view mountinfo, const std::string& folder);
+
+// The values of option `name` in a mount's options (`name=value`, several when given
+// more than once), unescaped; for an overlay's "lowerdir" each layer of the list.
+std::vector<std::string> OptionValues(std::string_view options, std::string_view name);
 
 // Whether the block device MAJOR:MINOR (a whole disk or a partition of one) reports
 // that it does not seek, read from the sysfs tree at `sysRoot`; nullopt when unknown.

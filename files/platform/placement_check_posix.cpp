@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -202,6 +203,36 @@ std::optional<std::vector<Extent>> ReadExtents(int fd, bool flushFirst) {
     return extents;
 }
 
+// The stretches that hold data, by SEEK_DATA and SEEK_HOLE; nullopt when the file system
+// cannot tell (then every byte counts as data). File systems without holes of their own
+// answer with one stretch over the whole file.
+std::optional<std::vector<ByteRange>> ReadDataRanges(int fd, std::uint64_t size) {
+    // More stretches than this are not listed; the file is then taken as it is, whole.
+    constexpr std::size_t kMaxRanges = std::size_t{1} << 22;
+    std::vector<ByteRange> ranges;
+    const auto end = static_cast<off_t>(size);
+    for (off_t at = 0; at < end;) {
+        const off_t data = ::lseek(fd, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break;  // no data from `at` to the end
+            return std::nullopt;
+        }
+        if (data >= end)
+            break;
+        const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        if (hole <= data)
+            return std::nullopt;
+        const off_t stop = std::min(hole, end);
+        ranges.push_back(
+            ByteRange{static_cast<std::uint64_t>(data), static_cast<std::uint64_t>(stop - data)});
+        if (ranges.size() > kMaxRanges)
+            return std::nullopt;
+        at = stop;
+    }
+    return ranges;
+}
+
 #endif  // __linux__
 
 }  // namespace
@@ -233,13 +264,56 @@ std::optional<MountEntry> FindMount(std::string_view mountinfo, const std::strin
         if (fields.size() < 5 || dash + 2 >= fields.size())
             continue;
         MountEntry entry{Unescape(fields[4]), Unescape(fields[dash + 1]),
-                         Unescape(fields[dash + 2])};
+                         Unescape(fields[dash + 2]), Unescape(fields[3]),
+                         dash + 3 < fields.size() ? std::string(fields[dash + 3]) : std::string()};
         if (!IsBelow(folder, entry.mountPoint))
             continue;
         if (!best || entry.mountPoint.size() >= best->mountPoint.size())
             best = std::move(entry);
     }
     return best;
+}
+
+std::vector<std::string> OptionValues(std::string_view options, std::string_view name) {
+    std::vector<std::string> values;
+    const bool layers = name == "lowerdir";
+    // Options are split by commas; a comma inside a value is escaped (\054).
+    for (std::size_t at = 0; at <= options.size();) {
+        const std::size_t comma = std::min(options.find(',', at), options.size());
+        const std::string_view option = options.substr(at, comma - at);
+        at = comma + 1;
+        std::string_view value;
+        if (option.size() > name.size() && option.substr(0, name.size()) == name &&
+            option[name.size()] == '=') {
+            value = option.substr(name.size() + 1);
+        } else if (layers && option.size() > name.size() + 1 &&
+                   option.substr(0, name.size()) == name && option[name.size()] == '+' &&
+                   option[name.size() + 1] == '=') {
+            value = option.substr(name.size() + 2);  // one layer added at a time
+        } else {
+            continue;
+        }
+        if (!layers) {
+            values.push_back(Unescape(value));
+            continue;
+        }
+        // Layers are split by colons; a colon inside a layer's path is escaped.
+        std::string layer;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == ':') {
+                layer += ':';
+                ++i;
+            } else if (value[i] == ':') {
+                values.push_back(Unescape(layer));
+                layer.clear();
+            } else {
+                layer += value[i];
+            }
+        }
+        values.push_back(Unescape(layer));
+    }
+    std::erase(values, std::string());
+    return values;
 }
 
 std::optional<bool> NonRotational(unsigned major, unsigned minor, const fs::path& sysRoot) {
@@ -263,6 +337,72 @@ std::optional<bool> NonRotational(unsigned major, unsigned minor, const fs::path
 
 namespace {
 
+constexpr unsigned long kExt4Magic = 0xEF53;
+constexpr unsigned long kOverlayMagic = 0x794C7630;
+
+WriteHabit HabitOf(unsigned long magic) {
+    for (const auto& known : kKnownFileSystems) {
+        if (magic == known.magic)
+            return known.habit;
+    }
+    return WriteHabit::Unknown;
+}
+
+// Whether an overlay mounted with `options` may rename a folder taken from a lower
+// layer in place (redirect_dir, which metacopy implies); its own options say so, or the
+// module's default where they do not.
+bool RedirectsFolders(const std::string& options) {
+    const auto redirect = detail::OptionValues(options, "redirect_dir");
+    if (!redirect.empty())
+        return redirect.back() == "on";
+    const auto metacopy = detail::OptionValues(options, "metacopy");
+    if (!metacopy.empty() && metacopy.back() == "on")
+        return true;
+    std::ifstream in("/sys/module/overlay/parameters/redirect_dir");
+    std::string byDefault;
+    return static_cast<bool>(in >> byDefault) && byDefault == "Y";
+}
+
+// Where an overlay keeps the file `path` names: a lower layer's entry under its name,
+// which no write through the overlay reaches; else the upper layer, whose file system's
+// habit then stands.
+void LookAtLayers(const fs::path& path, const detail::MountEntry& mount, FilePlacement& placement) {
+    std::string folder = RealFolder(path);
+    if (folder.empty() || !IsBelow(folder, mount.mountPoint))
+        return;
+    // The folder as the overlay's root sees it.
+    folder.erase(0, mount.mountPoint == "/" ? 0 : mount.mountPoint.size());
+    const fs::path inside =
+        fs::path(mount.root).relative_path() / fs::path(folder).relative_path() / path.filename();
+    const auto layers = detail::OptionValues(mount.options, "lowerdir");
+    if (layers.empty())
+        return;  // the layers are not known: any of them may hold it
+    for (const std::string& layer : layers) {
+        const fs::path entry = fs::path(layer) / inside;
+        struct stat st {};
+        if (::lstat(entry.c_str(), &st) == 0) {
+            placement.lowerEntry = entry;
+            return;
+        }
+        // A layer that cannot be looked into here (another mount namespace's path, no
+        // permission) may hold it.
+        if ((errno != ENOENT && errno != ENOTDIR) || ::lstat(layer.c_str(), &st) != 0)
+            return;
+    }
+    // Where the overlay may have renamed folders (it records the lower name in the upper
+    // folder), a lower entry can sit under another path than the file's: no name found
+    // then proves nothing, and the lower layers count as keeping the old content.
+    if (RedirectsFolders(mount.options))
+        return;
+    const auto upper = detail::OptionValues(mount.options, "upperdir");
+    struct statfs info {};
+    if (!upper.empty() && ::statfs(upper.front().c_str(), &info) == 0) {
+        const WriteHabit habit = HabitOf(static_cast<unsigned long>(info.f_type));
+        if (habit != WriteHabit::Layered)
+            placement.habit = habit;
+    }
+}
+
 // The look through an open descriptor. `earlier`: a look at the same file before, whose
 // file system name stands.
 FilePlacement LookAt(int fd, const fs::path& path, bool flushFirst,
@@ -276,23 +416,40 @@ FilePlacement LookAt(int fd, const fs::path& path, bool flushFirst,
         }
         placement.size = static_cast<std::uint64_t>(st.st_size);
         struct statfs info {};
+        unsigned long magic = 0;
         if (::fstatfs(fd, &info) == 0) {
+            magic = static_cast<unsigned long>(info.f_type);
             for (const auto& known : kKnownFileSystems) {
-                if (static_cast<unsigned long>(info.f_type) == known.magic) {
+                if (magic == known.magic) {
                     placement.fileSystem = known.name;
                     placement.habit = known.habit;
                 }
             }
         }
-        if (earlier != nullptr && earlier->readable && !earlier->fileSystem.empty()) {
-            placement.fileSystem = earlier->fileSystem;
-        } else if (const auto mount = MountOf(path); mount && !mount->type.empty()) {
-            placement.fileSystem = mount->type;
-        }
         long inodeFlags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &inodeFlags) == 0)
+        const bool flagsRead = ::ioctl(fd, FS_IOC_GETFLAGS, &inodeFlags) == 0;
+        if (flagsRead)
             placement.noCopyOnWrite = (inodeFlags & FS_NOCOW_FL) != 0;
+        if (earlier != nullptr && earlier->readable && !earlier->fileSystem.empty()) {
+            // The same file on the same mount: what was found out by name stands.
+            placement.fileSystem = earlier->fileSystem;
+            placement.habit = earlier->habit;
+            placement.dataJournal = earlier->dataJournal;
+            placement.lowerEntry = earlier->lowerEntry;
+        } else if (const auto mount = MountOf(path); mount) {
+            if (!mount->type.empty())
+                placement.fileSystem = mount->type;
+            if (magic == kOverlayMagic)
+                LookAtLayers(path, *mount, placement);
+            if (magic == kExt4Magic && !detail::OptionValues(mount->options, "data").empty() &&
+                detail::OptionValues(mount->options, "data").back() == "journal")
+                placement.dataJournal = DataJournal::Mount;
+        }
+        if (magic == kExt4Magic && flagsRead && (inodeFlags & FS_JOURNAL_DATA_FL) != 0 &&
+            placement.dataJournal == DataJournal::None)
+            placement.dataJournal = DataJournal::File;
         placement.extents = ReadExtents(fd, flushFirst);
+        placement.dataRanges = ReadDataRanges(fd, placement.size);
         placement.readable = true;
     } catch (const std::exception& error) {
         placement.readable = false;

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "files/platform/placement_check.h"
@@ -83,6 +84,50 @@ std::optional<std::vector<Extent>> ReadExtents(HANDLE file, std::uint64_t cluste
     }
 }
 
+// The stretches a sparse file holds data in, by FSCTL_QUERY_ALLOCATED_RANGES; nullopt
+// when the file system does not answer (then every byte counts as data).
+std::optional<std::vector<ByteRange>> ReadDataRanges(HANDLE file, std::uint64_t size) {
+    constexpr std::size_t kMaxRanges = std::size_t{1} << 22;
+    std::vector<ByteRange> ranges;
+    std::vector<FILE_ALLOCATED_RANGE_BUFFER> found(512);
+    FILE_ALLOCATED_RANGE_BUFFER query{};
+    query.FileOffset.QuadPart = 0;
+    query.Length.QuadPart = static_cast<LONGLONG>(size);
+    while (static_cast<std::uint64_t>(query.FileOffset.QuadPart) < size) {
+        DWORD returned = 0;
+        const BOOL ok = ::DeviceIoControl(
+            file, FSCTL_QUERY_ALLOCATED_RANGES, &query, sizeof query, found.data(),
+            static_cast<DWORD>(found.size() * sizeof(FILE_ALLOCATED_RANGE_BUFFER)), &returned,
+            nullptr);
+        if (!ok && ::GetLastError() != ERROR_MORE_DATA)
+            return std::nullopt;
+        const std::size_t count = returned / sizeof(FILE_ALLOCATED_RANGE_BUFFER);
+        if (count == 0) {
+            if (!ok)
+                return std::nullopt;  // more data, but none given: no progress possible
+            break;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto from = static_cast<std::uint64_t>(found[i].FileOffset.QuadPart);
+            const std::uint64_t to =
+                std::min(size, from + static_cast<std::uint64_t>(found[i].Length.QuadPart));
+            if (to > from)
+                ranges.push_back(ByteRange{from, to - from});
+        }
+        if (ok || ranges.size() > kMaxRanges)
+            break;
+        const auto& last = found[count - 1];
+        const LONGLONG next = last.FileOffset.QuadPart + last.Length.QuadPart;
+        if (next <= query.FileOffset.QuadPart)
+            return std::nullopt;
+        query.Length.QuadPart -= next - query.FileOffset.QuadPart;
+        query.FileOffset.QuadPart = next;
+    }
+    if (ranges.size() > kMaxRanges)
+        return std::nullopt;
+    return ranges;
+}
+
 }  // namespace
 
 namespace {
@@ -113,6 +158,9 @@ FilePlacement LookAt(HANDLE file, const fs::path& path) noexcept {
                                         : 0u;
         if (placement.habit == WriteHabit::InPlace)
             placement.extents = ReadExtents(file, ClusterSize(path), flags);
+        // Only a file marked sparse can have holes; any other is data throughout.
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_SPARSE_FILE) != 0)
+            placement.dataRanges = ReadDataRanges(file, placement.size);
         placement.readable = true;
     } catch (const std::exception& error) {
         placement.readable = false;
@@ -124,9 +172,17 @@ FilePlacement LookAt(HANDLE file, const fs::path& path) noexcept {
 }  // namespace
 
 FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
-    const Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // Reading data is asked for too, so that a sparse file's data ranges can be listed;
+    // where it is refused, the rest can still be looked at.
+    const auto open = [&](DWORD access) {
+        return ::CreateFileW(path.c_str(), access,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    };
+    HANDLE opened = open(FILE_READ_ATTRIBUTES | FILE_READ_DATA);
+    if (opened == INVALID_HANDLE_VALUE)
+        opened = open(FILE_READ_ATTRIBUTES);
+    const Handle file(opened);
     if (file.get() == INVALID_HANDLE_VALUE) {
         FilePlacement placement;
         placement.failure = "cannot be opened";

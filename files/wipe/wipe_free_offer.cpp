@@ -7,6 +7,7 @@
 #include "files/platform/file_system_place.h"
 #include "files/platform/folder_access.h"
 #include "files/platform/path_text.h"
+#include "files/platform/shown_text.h"
 
 namespace crds {
 
@@ -56,9 +57,46 @@ std::vector<WipeFreePlace> WipeFreePlaces(const std::vector<fs::path>& files) {
 std::vector<WipeFreePlace> KeptContentPlaces(const RunSummary& summary) {
     std::vector<fs::path> files;
     files.reserve(summary.keptElsewhere.size());
-    for (const auto& kept : summary.keptElsewhere)
-        files.push_back(kept.path);
+    for (const auto& kept : summary.keptElsewhere) {
+        if (kept.verdict.WipeReaches())
+            files.push_back(kept.path);
+    }
     return WipeFreePlaces(files);
+}
+
+std::string OutOfWipeReachText(const RunSummary& summary, std::size_t namesShown) {
+    std::vector<std::string> lines;
+    for (const auto& kept : summary.keptElsewhere) {
+        if (kept.verdict.WipeReaches())
+            continue;
+        std::string line = ShownPath(kept.path) + ": ";
+        switch (kept.verdict.because) {
+            case KeptBecause::LowerLayer:
+                line += kept.verdict.keptIn.empty()
+                            ? "a lower layer of the overlay may still hold it"
+                            : "the overlay's lower layer still holds it as " +
+                                  ShownPath(kept.verdict.keptIn);
+                break;
+            default:
+                line += "the journal of " +
+                        (kept.verdict.fileSystem.empty() ? std::string("its file system")
+                                                         : kept.verdict.fileSystem) +
+                        " keeps copies until it reuses the space";
+                break;
+        }
+        lines.push_back(std::move(line));
+    }
+    if (lines.empty())
+        return {};
+    std::string text = lines.size() == 1
+                           ? "No wipe of free space reaches the old content of this file:"
+                           : "No wipe of free space reaches the old content of these files:";
+    const std::size_t shown = std::min(lines.size(), namesShown);
+    for (std::size_t i = 0; i < shown; ++i)
+        text += "\n" + lines[i];
+    if (lines.size() > shown)
+        text += "\nand " + std::to_string(lines.size() - shown) + " more.";
+    return text;
 }
 
 std::string PlaceText(const WipeFreePlace& place) {

@@ -3,6 +3,7 @@
 // old content elsewhere on the drive: which file systems, that wiping their free space
 // destroys that content, and the command that does it.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,8 +24,14 @@ struct WipeFreePlace {
 // Files whose folder cannot be looked at any more are left out.
 std::vector<WipeFreePlace> WipeFreePlaces(const std::vector<std::filesystem::path>& files);
 
-// The places of the run's files whose old content the file system kept elsewhere.
+// The places of the run's files whose old content the file system kept elsewhere, where
+// a wipe of their free space reaches it.
 std::vector<WipeFreePlace> KeptContentPlaces(const RunSummary& summary);
+
+// The lines for the run's files whose old content no wipe of free space reaches (kept in
+// a journal, or as a whole file in an overlay's lower layer), each named with where it
+// stays; empty when there are none. UTF-8, lines split by '\n'.
+std::string OutOfWipeReachText(const RunSummary& summary, std::size_t namesShown = 5);
 
 // "btrfs at /mnt/data", or the mount point alone.
 std::string PlaceText(const WipeFreePlace& place);

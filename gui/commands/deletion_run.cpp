@@ -185,7 +185,9 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
     h.line(138, [&] { window.setMousePointer(MousePointer::Default); });
     h.line(140, [&] { window.setProgress(0); });
     h.line(142, [&] {
-        const std::string text = stopped ? StoppedMessage(summary) : DoneMessage(summary);
+        std::string text = stopped ? StoppedMessage(summary) : DoneMessage(summary);
+        if (const std::string beyond = OutOfWipeReachText(summary); !beyond.empty())
+            text += "\n\n" + beyond;
         // Where file systems kept old content, the message offers to wipe their free space.
         CloseRunWithWipeOffer(context, QString::fromStdString(text), KeptContentPlaces(summary));
     });

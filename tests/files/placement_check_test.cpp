@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "common/child_process.h"
 #include "common/temp_folder.h"
@@ -58,6 +60,42 @@ TEST(MountTable, FindsTheMountThatHoldsAFolder) {
         EXPECT_EQ(mount->source, c.source);
     }
     EXPECT_FALSE(platform::detail::FindMount("", "/a").has_value());
+
+    // The folder mounted and the file system's own options come along as they stand.
+    const auto home = platform::detail::FindMount(mountinfo, "/home/me");
+    ASSERT_TRUE(home.has_value());
+    EXPECT_EQ(home->root, "/");
+    EXPECT_EQ(home->options, "rw,subvol=/home");
+    const auto bound = platform::detail::FindMount(
+        "60 22 0:61 /sub\\040dir /b rw - ext4 /dev/vdb rw,data=journal\n", "/b/c");
+    ASSERT_TRUE(bound.has_value());
+    EXPECT_EQ(bound->root, "/sub dir");
+    EXPECT_EQ(bound->options, "rw,data=journal");
+}
+
+TEST(MountTable, ReadsOptionValuesAndAnOverlaysLayers) {
+    using platform::detail::OptionValues;
+    using List = std::vector<std::string>;
+    struct Case {
+        const char* options;
+        const char* name;
+        List values;
+    };
+    const Case cases[] = {
+        {"rw,nodelalloc,data=journal", "data", {"journal"}},
+        {"rw,data=ordered", "data", {"ordered"}},
+        {"rw,relatime", "data", {}},
+        {"rw,metadata=x,data=writeback", "data", {"writeback"}},  // a longer name is another
+        {"rw,lowerdir=/l1:/l2,upperdir=/u/up,workdir=/u/work", "lowerdir", {"/l1", "/l2"}},
+        {"rw,lowerdir=/l1:/l2,upperdir=/u/up,workdir=/u/work", "upperdir", {"/u/up"}},
+        {"rw,lowerdir+=/l1,lowerdir+=/l\\0542,datadir+=/d", "lowerdir", {"/l1", "/l,2"}},
+        {"rw,lowerdir=/a\\:b:/my\\040layer::/data", "lowerdir", {"/a:b", "/my layer", "/data"}},
+        {"rw,redirect_dir=on", "redirect_dir", {"on"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + " " + c.name);
+        EXPECT_EQ(OptionValues(c.options, c.name), c.values);
+    }
 }
 
 TEST(FlashStorage, IsReadFromTheDiskThatHoldsThePartition) {
@@ -146,6 +184,64 @@ TEST(PermissionCheck, StickyFolderProtectsOtherUsersFiles) {
                                               [&] { return platform::WhyNotPermitted(theirs); });
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, "the folder lets only a file's owner rename or delete it");
+}
+
+// A file of `size` bytes with `data` bytes of 'd' at each offset in `at`, holes between;
+// false when this file system does not keep holes.
+bool MakeSparse(const fs::path& file, std::uint64_t size, std::initializer_list<std::uint64_t> at,
+                std::size_t data) {
+    std::ofstream(file, std::ios::binary).close();
+    fs::resize_file(file, size);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    const std::string bytes(data, 'd');
+    for (const std::uint64_t offset : at) {
+        out.seekp(static_cast<std::streamoff>(offset));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    out.close();
+    const platform::FilePlacement placement = platform::ReadPlacement(file, true);
+    return placement.Sparse();
+}
+
+TEST(ReadPlacement, FindsTheStretchesOfASparseFileThatHoldData) {
+    const TempFolder folder;
+    const fs::path file = folder.path() / "image.raw";
+    constexpr std::uint64_t kMiB = 1u << 20;
+    if (!MakeSparse(file, 64 * kMiB, {0, 40 * kMiB}, 8192))
+        GTEST_SKIP() << "this file system keeps no holes";
+    const platform::FilePlacement placement = platform::ReadPlacement(file, false);
+    ASSERT_TRUE(placement.dataRanges.has_value());
+    ASSERT_EQ(placement.dataRanges->size(), 2u);
+    // The file system may count whole blocks or pages around the bytes written.
+    EXPECT_EQ((*placement.dataRanges)[0].offset, 0u);
+    EXPECT_GE((*placement.dataRanges)[0].length, 8192u);
+    EXPECT_LE((*placement.dataRanges)[1].offset, 40 * kMiB);
+    EXPECT_GE((*placement.dataRanges)[1].offset + (*placement.dataRanges)[1].length,
+              40 * kMiB + 8192);
+    EXPECT_TRUE(placement.Sparse());
+
+    const fs::path full = folder.file("full.bin", std::string(20000, 'f'));
+    EXPECT_FALSE(platform::ReadPlacement(full, false).Sparse());
+    const fs::path holes = folder.path() / "holes.bin";
+    std::ofstream(holes).close();
+    fs::resize_file(holes, 4 * kMiB);
+    const platform::FilePlacement empty = platform::ReadPlacement(holes, false);
+    ASSERT_TRUE(empty.dataRanges.has_value());
+    EXPECT_TRUE(empty.dataRanges->empty());
+    EXPECT_TRUE(empty.Sparse());
+}
+
+TEST(DeletionForecast, ASparseFileIsOverwrittenWhereItHoldsDataOnly) {
+    const TempFolder folder;
+    const fs::path file = folder.path() / "store.db";
+    if (!MakeSparse(file, 16u << 20, {0, 8u << 20, (16u << 20) - 4096}, 4096))
+        GTEST_SKIP() << "this file system keeps no holes";
+    const test::TreeSnapshot before = test::SnapshotTree(folder.path());
+    const DeletionForecast forecast = ForecastDeletion(file);
+    EXPECT_EQ(forecast.kind, ForecastKind::Sparse);
+    EXPECT_EQ(forecast.Describe(), "sparse: overwrite its 3 data ranges in place");
+    EXPECT_TRUE(forecast.CanDestroy());
+    EXPECT_EQ(test::SnapshotTree(folder.path()), before);
 }
 
 TEST(DeletionForecast, TellsWhatADeletionWouldDoWithoutDoingIt) {

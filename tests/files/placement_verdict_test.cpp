@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,21 @@ FilePlacement Placement(const std::string& fileSystem, WriteHabit habit, std::ui
     p.size = size;
     p.extents = std::move(extents);
     p.noCopyOnWrite = noCow;
+    return p;
+}
+
+FilePlacement Layers(FilePlacement p) {
+    p.lowerEntry = "/lower/docs/plan.txt";
+    return p;
+}
+
+FilePlacement Journal(FilePlacement p, platform::DataJournal journal) {
+    p.dataJournal = journal;
+    return p;
+}
+
+FilePlacement Ranges(FilePlacement p, std::vector<platform::ByteRange> ranges) {
+    p.dataRanges = std::move(ranges);
     return p;
 }
 
@@ -113,9 +129,26 @@ TEST(PlacementVerdict, JudgesTheRewriteByTheOldExtents) {
          Placement("overlay", WriteHabit::Layered, 4096, {{{0, kDisk, 4096, 0}}}),
          Placement("overlay", WriteHabit::Layered, 4200, {{{0, 6 * kDisk, 8192, 0}}}),
          "kept: overlay: the lower layer keeps the old content"},
-        {"overlay file already in the upper layer",
-         Placement("overlay", WriteHabit::Layered, 4096, {{{0, kDisk, 4096, 0}}}),
-         Placement("overlay", WriteHabit::Layered, 4200, {{{0, kDisk, 8192, 0}}}), "overwritten"},
+        {"overlay file only ever in the upper layer (its file system's habit)",
+         Placement("overlay", WriteHabit::InPlace, 4096, {{{0, kDisk, 4096, 0}}}),
+         Placement("overlay", WriteHabit::InPlace, 4200, {{{0, kDisk, 8192, 0}}}), "overwritten"},
+        {"overlay file a lower layer holds, its copy overwritten in place",
+         Layers(Placement("overlay", WriteHabit::Layered, 4096, {{{0, kDisk, 4096, 0}}})),
+         Placement("overlay", WriteHabit::Layered, 4200, {{{0, kDisk, 8192, 0}}}),
+         "kept: overlay: the lower layer keeps the old content"},
+        {"data=journal: the same blocks, but the journal has copies",
+         Journal(ext4(8192, {{0, kDisk, 8192, 0}}), platform::DataJournal::Mount),
+         ext4(8192, {{0, kDisk, 8192, 0}}),
+         "kept: ext4: data=journal: the journal keeps copies of the content"},
+        {"a file that journals its data",
+         Journal(ext4(8192, {{0, kDisk, 8192, 0}}), platform::DataJournal::File),
+         ext4(8192, {{0, kDisk, 8192, 0}}),
+         "kept: ext4: journalled data (chattr +j): the journal keeps copies of the content"},
+        {"sparse file: its data overwritten in place, its holes left",
+         Ranges(ext4(64 * kDisk, {{8 * kDisk, kDisk, 8192, 0}}), {{8 * kDisk, 8192}}),
+         ext4(64 * kDisk, {{8 * kDisk, kDisk, 8192, 0}}), "overwritten"},
+        {"holes throughout: nothing to overwrite", Ranges(ext4(64 * kDisk, {}), {}),
+         ext4(64 * kDisk, {}), "overwritten"},
         {"no extents from the file system",
          Placement("tmpfs", WriteHabit::Unknown, 100, std::nullopt),
          Placement("tmpfs", WriteHabit::Unknown, 200, std::nullopt), "not verified (tmpfs)"},
@@ -167,6 +200,15 @@ TEST(PlacementVerdict, ForeseesWhatARewriteWouldDo) {
          "kept: zfs: copy-on-write"},
         {"overlay", Placement("overlay", WriteHabit::Layered, 4096, {{{0, kDisk, 4096, 0}}}),
          "kept: overlay: the lower layer keeps the old content"},
+        {"overlay file only in the upper layer",
+         Placement("overlay", WriteHabit::InPlace, 4096, {{{0, kDisk, 4096, 0}}}), "overwritten"},
+        {"data=journal",
+         Journal(Placement("ext4", WriteHabit::InPlace, 4096, {{{0, kDisk, 4096, 0}}}),
+                 platform::DataJournal::Mount),
+         "kept: ext4: data=journal: the journal keeps copies of the content"},
+        {"holes throughout",
+         Ranges(Placement("ext4", WriteHabit::InPlace, 4096, std::vector<Extent>{}), {}),
+         "overwritten"},
         {"no extents", Placement("tmpfs", WriteHabit::Unknown, 4096, std::nullopt),
          "not verified (tmpfs)"},
         {"unreadable", FilePlacement{}, "not verified"},
@@ -177,8 +219,28 @@ TEST(PlacementVerdict, ForeseesWhatARewriteWouldDo) {
     }
 }
 
+TEST(PlacementVerdict, NamesWhereTheLowerLayerKeepsTheFileAndWhatAWipeReaches) {
+    const FilePlacement lower =
+        Layers(Placement("overlay", WriteHabit::Layered, 4096, {{{0, kDisk, 4096, 0}}}));
+    const PlacementVerdict judged = JudgeRewrite(lower, lower);
+    EXPECT_EQ(judged.keptIn, std::filesystem::path("/lower/docs/plan.txt"));
+    EXPECT_FALSE(judged.WipeReaches());
+    EXPECT_EQ(ForeseeRewrite(lower).keptIn, std::filesystem::path("/lower/docs/plan.txt"));
+
+    const FilePlacement journal =
+        Journal(Placement("ext4", WriteHabit::InPlace, 4096, {{{0, kDisk, 4096, 0}}}),
+                platform::DataJournal::Mount);
+    EXPECT_FALSE(JudgeRewrite(journal, journal).WipeReaches());
+    const FilePlacement cow =
+        Placement("btrfs", WriteHabit::CopyOnWrite, 4096, {{{0, kDisk, 4096, 0}}});
+    const PlacementVerdict moved = JudgeRewrite(
+        cow, Placement("btrfs", WriteHabit::CopyOnWrite, 4096, {{{0, 2 * kDisk, 4096, 0}}}));
+    EXPECT_TRUE(moved.WipeReaches());
+    EXPECT_TRUE(moved.keptIn.empty());
+}
+
 PlacementVerdict Kept(const std::string& fileSystem, KeptBecause because) {
-    return PlacementVerdict{OldContent::KeptElsewhere, because, fileSystem};
+    return PlacementVerdict{OldContent::KeptElsewhere, because, fileSystem, {}};
 }
 
 TEST(KeptContentWarning, SaysHowManyAndWhy) {
@@ -203,6 +265,10 @@ TEST(KeptContentWarning, SaysHowManyAndWhy) {
          1,
          "The file is on a copy-on-write file system (btrfs): its old content will stay on the "
          "drive."},
+        {{Kept("ext4", KeptBecause::DataJournal)},
+         1,
+         "The file is on a file system that keeps copies of file content in its journal (ext4): "
+         "its old content will stay on the drive."},
         {{Kept("nfs4", KeptBecause::Remote)},
          2,
          "1 of the 2 files is on a network file system (nfs4): its old content will stay on the "
@@ -239,8 +305,8 @@ FileOutcome Outcome(const std::string& path, RewriteResult rewrite, OverwriteMet
 }
 
 TEST(RunSummary, NamesFilesWhoseOldContentStayedAndNotesTheRest) {
-    const PlacementVerdict inPlace{OldContent::Overwritten, KeptBecause::None, "ext4"};
-    const PlacementVerdict unknown{OldContent::NotVerified, KeptBecause::None, "tmpfs"};
+    const PlacementVerdict inPlace{OldContent::Overwritten, KeptBecause::None, "ext4", {}};
+    const PlacementVerdict unknown{OldContent::NotVerified, KeptBecause::None, "tmpfs", {}};
     RunSummary summary;
     summary.Add(
         Outcome("/ext4/a", RewriteResult::Overwritten, OverwriteMethod::Container, inPlace));

@@ -1,13 +1,15 @@
 // The rewrite that needs no more room than the file has: where the container cannot be
 // written (a disk full at its first or at a middle piece) or would not fit the memory
 // budget, random bytes are streamed over the file's whole length through the engine's
-// file layer. Faults are injected in that layer; what reached the file is read back
-// before the delete.
+// file layer; a sparse file has only its data overwritten, its holes left. Faults are
+// injected in that layer; what reached the file is read back before the delete.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +26,7 @@
 #include "files/deletion/rewrite_options.h"
 #include "files/deletion/run_summary.h"
 #include "files/platform/available_memory.h"
+#include "files/platform/placement_check.h"
 
 namespace crds {
 namespace {
@@ -277,6 +280,63 @@ TEST(StreamedOverwrite, TakesOverWhenTheDiskIsFullForTheContainer) {
         EXPECT_EQ(left, 0u);
         EXPECT_EQ(CountOf(run.rewritten, "PLAIN-CONTENT"), 0u);
     }
+}
+
+TEST(StreamedOverwrite, ASparseFileIsOverwrittenWhereItHoldsDataAndItsHolesStayHoles) {
+    const TempFolder folder;
+    const fs::path path = folder.path() / "disk.img";
+    constexpr std::uint64_t kSize = std::uint64_t{16} << 20;
+    constexpr std::size_t kPiece = 16384;
+    const std::uint64_t offsets[] = {0, kSize / 2, kSize - kPiece};
+    std::ofstream(path, std::ios::binary).close();
+    fs::resize_file(path, kSize);
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        for (const std::uint64_t at : offsets) {
+            out.seekp(static_cast<std::streamoff>(at));
+            out << Marker(kPiece);
+        }
+    }
+    const platform::FilePlacement before = platform::ReadPlacement(path, true);
+    if (!before.Sparse())
+        GTEST_SKIP() << "this file system keeps no holes";
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const auto blocksBefore = st.st_blocks;
+
+    // The whole file would fit the container's memory budget; it still is not one.
+    Engine engine;
+    RewriteOptions options;
+    options.streamChunk = 4096;
+    FileDeletion file(engine, path, options);
+    file.ScrambleName();
+    file.Rename();
+    file.Rewrite();
+    const fs::path scrambled = file.outcome().scrambled;
+    ASSERT_EQ(::stat(scrambled.c_str(), &st), 0);
+    EXPECT_EQ(st.st_blocks, blocksBefore) << "the rewrite gave the file blocks it did not have";
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), kSize);
+    const platform::FilePlacement after = platform::ReadPlacement(scrambled, true);
+    ASSERT_TRUE(after.dataRanges.has_value());
+    ASSERT_EQ(after.dataRanges->size(), before.dataRanges->size());
+    for (std::size_t i = 0; i < after.dataRanges->size(); ++i) {
+        EXPECT_EQ((*after.dataRanges)[i].offset, (*before.dataRanges)[i].offset);
+        EXPECT_EQ((*after.dataRanges)[i].length, (*before.dataRanges)[i].length);
+    }
+    const std::string rewritten = ReadAll(scrambled);
+    EXPECT_EQ(CountOf(rewritten, "PLAIN-CONTENT"), 0u);
+    for (const std::uint64_t at : offsets) {
+        // Random bytes where the data was: no run of zeros as long as a hole's page.
+        EXPECT_EQ(rewritten.substr(at, kPiece).find(std::string(64, '\0')), std::string::npos);
+    }
+    file.SetArchive();
+    file.Delete();
+    const FileOutcome outcome = file.TakeOutcome();
+    EXPECT_EQ(outcome.method, OverwriteMethod::Streamed);
+    EXPECT_NE(outcome.streamedBecause.find("sparse"), std::string::npos) << outcome.streamedBecause;
+    EXPECT_TRUE(outcome.Destroyed()) << outcome.message;
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(scrambled));
 }
 
 TEST(StreamedOverwrite, ContentAboveTheBudgetIsStreamedWithoutTryingTheContainer) {

@@ -1,6 +1,7 @@
 // What a deletion run offers when a file system kept old content elsewhere: the file
 // systems found from the files' folders, each once, and a command that a shell runs as
-// written, in a folder this user may actually write to.
+// written, in a folder this user may actually write to; and no wipe where none reaches
+// the old content (a journal, an overlay's lower layer), but where it stays instead.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include "common/child_process.h"
 #include "common/temp_folder.h"
 #include "engine/runtime_error.h"
+#include "files/deletion/file_deletion.h"
+#include "files/deletion/run_summary.h"
 #include "files/platform/file_system_place.h"
 #include "files/platform/folder_access.h"
 #include "files/wipe/wipe_free_offer.h"
@@ -95,6 +98,47 @@ TEST(WipeFreeOffer, AUserWhoCannotWriteAtTheMountPointIsSentToTheFilesFolder) {
     if (*text == "writable mount point")
         GTEST_SKIP() << "this user may write at " << fileSystem.mountPoint;
     EXPECT_EQ(*text, folder.string());
+}
+
+FileOutcome KeptOutcome(const fs::path& listed, KeptBecause because, const char* fileSystem,
+                        const fs::path& keptIn = {}) {
+    FileOutcome outcome;
+    outcome.listed = listed;
+    outcome.deleted = true;
+    outcome.rewrite = RewriteResult::Overwritten;
+    outcome.method = OverwriteMethod::Streamed;
+    outcome.placement = PlacementVerdict{OldContent::KeptElsewhere, because, fileSystem, keptIn};
+    return outcome;
+}
+
+TEST(WipeFreeOffer, OffersNoWipeWhereTheOldContentIsOutOfItsReach) {
+    const TempFolder place;
+    const fs::path cow = place.folder("cow") / "moved.txt";
+    RunSummary summary;
+    summary.Add(KeptOutcome(cow, KeptBecause::CopyOnWrite, "btrfs"));
+    summary.Add(KeptOutcome("/mnt/ovl/docs/plan.txt", KeptBecause::LowerLayer, "overlay",
+                            "/media/lower/docs/plan.txt"));
+    summary.Add(KeptOutcome("/mnt/ovl/docs/other.txt", KeptBecause::LowerLayer, "overlay"));
+    summary.Add(KeptOutcome("/mnt/j/report.txt", KeptBecause::DataJournal, "ext4"));
+
+    // Only the copy-on-write file's file system is offered a wipe.
+    const auto places = KeptContentPlaces(summary);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0].mountPoint, platform::FileSystemOf(place.path()).mountPoint);
+    EXPECT_EQ(OutOfWipeReachText(summary),
+              "No wipe of free space reaches the old content of these files:\n"
+              "/mnt/ovl/docs/plan.txt: the overlay's lower layer still holds it as "
+              "/media/lower/docs/plan.txt\n"
+              "/mnt/ovl/docs/other.txt: a lower layer of the overlay may still hold it\n"
+              "/mnt/j/report.txt: the journal of ext4 keeps copies until it reuses the space");
+    EXPECT_EQ(OutOfWipeReachText(summary, 1),
+              "No wipe of free space reaches the old content of these files:\n"
+              "/mnt/ovl/docs/plan.txt: the overlay's lower layer still holds it as "
+              "/media/lower/docs/plan.txt\nand 2 more.");
+
+    RunSummary reachable;
+    reachable.Add(KeptOutcome(cow, KeptBecause::CopyOnWrite, "btrfs"));
+    EXPECT_EQ(OutOfWipeReachText(reachable), "");
 }
 
 TEST(FileSystemPlace, TheMountPointHoldsThePathAndIsItsOwn) {
