@@ -14,7 +14,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -48,14 +47,6 @@ struct DeleteOptions {
     FileArguments files;
     std::size_t jobs = DefaultJobs();
 };
-
-// A file named twice (or found again by a walk) is one file.
-void DropRepeatedFiles(std::vector<FileInFolder>& files) {
-    std::set<fs::path> seen;
-    std::erase_if(files, [&seen](const FileInFolder& file) {
-        return !seen.insert(PathIdentity(file.path)).second;
-    });
-}
 
 bool Confirmed(std::size_t count) {
     std::cerr << "Delete " << count << (count == 1 ? " file" : " files") << " PERMANENTLY? [y/N] "
@@ -119,16 +110,24 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atH
     };
     step([&] { file->ScrambleName(); });
     step([&] { file->Rename(); });
+    std::string leftAs;
     if (file->outcome().renamed) {
-        atHand.Set(job, index, name,
-                   "is left under the name " + ShownPath(file->outcome().scrambled) +
-                       ", not yet overwritten");
+        leftAs = "is left under the name " + ShownPath(file->outcome().scrambled);
+        atHand.Set(job, index, name, leftAs + ", not yet overwritten");
     }
+    // From its first write on, the file holds the new bytes in part and the old ones in
+    // the rest (a big file's container is written while the cipher runs).
+    bool changed = false;
+    file->OnFirstChange([&] {
+        changed = true;
+        atHand.Set(job, index, name, leftAs + ", partly overwritten");
+    });
     file->Rewrite();
     if (file->outcome().renamed) {
         atHand.Set(job, index, name,
-                   "is left under the name " + ShownPath(file->outcome().scrambled) +
-                       (file->outcome().Overwritten() ? ", overwritten" : ", not overwritten"));
+                   leftAs + (file->outcome().Overwritten() ? ", overwritten"
+                             : changed                     ? ", not wholly overwritten"
+                                                           : ", not overwritten"));
     }
     step([&] { file->SetArchive(); });
     file->Delete();
@@ -143,6 +142,8 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
     bool walkFailed = false;
     if (!CollectFiles(given, "delete", files, walkFailed))
         return kUsageError;
+    // A file named twice (or found again by a walk, or reached through a linked folder)
+    // is one file.
     DropRepeatedFiles(files);
     if (files.empty()) {
         std::cout << "No files to delete.\n";
@@ -200,9 +201,11 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
 
     for (const auto& line : shortfalls)
         std::cerr << "crds-cli: " << line << '\n';
-    const std::size_t skipped = fileCount - summary.files;
-    std::cout << summary.destroyed << " of " << fileCount << (fileCount == 1 ? " file" : " files")
-              << " overwritten and deleted";
+    // A file stopped among its names counts them one by one now.
+    const std::size_t listedFiles = outcomes.Files();
+    const std::size_t skipped = listedFiles - summary.files;
+    std::cout << summary.destroyed << " of " << listedFiles
+              << (listedFiles == 1 ? " file" : " files") << " overwritten and deleted";
     if (!summary.unwritten.empty())
         std::cout << ", " << summary.unwritten.size() << " deleted without being overwritten";
     if (!summary.keptElsewhere.empty())

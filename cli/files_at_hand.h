@@ -18,7 +18,8 @@ public:
     FilesAtHand(StopSignals& signals, std::size_t jobs);
 
     // Job `job`'s file, the list's file `index`, and what a third signal would leave
-    // of it; an empty name: the job has no file at hand. Any thread, one job per thread.
+    // of it; an empty name: the job has no file at hand. Any thread (the engine's own
+    // too, as it starts to write), never two at once for one job.
     void Set(std::size_t job, std::size_t index, const std::string& name, const std::string& state);
 
 private:

@@ -1,6 +1,8 @@
 #include "files/deletion/file_deletion.h"
 
+#include <atomic>
 #include <exception>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -40,6 +42,49 @@ bool NameTaken(const RuntimeError& error) {
 bool SameFile(const platform::EntryState& a, const platform::EntryState& b) {
     return a.identity == b.identity && a.kind == b.kind;
 }
+
+// The open file as the rewrite sees it, telling once, before the first write or cut,
+// that the file is about to change: from then on it is no longer as it was.
+class WatchedFile final : public OpenFile {
+public:
+    WatchedFile(OpenFile& file, const std::function<void()>& changing)
+        : file_(file), changing_(changing) {}
+
+    std::uint64_t Size() override { return file_.Size(); }
+    std::size_t Read(std::uint64_t offset, std::uint8_t* data, std::size_t count) override {
+        return file_.Read(offset, data, count);
+    }
+    void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) override {
+        Changing();
+        file_.Write(offset, data, count);
+    }
+    void Flush() override { file_.Flush(); }
+    void StartWriteback(std::uint64_t offset, std::uint64_t count) override {
+        file_.StartWriteback(offset, count);
+    }
+    void Truncate(std::uint64_t length) override {
+        Changing();
+        file_.Truncate(length);
+    }
+    void Close() override { file_.Close(); }
+    NativeFile Native() override { return file_.Native(); }
+
+private:
+    void Changing() noexcept {
+        // The engine may write from a thread of its own.
+        if (told_.exchange(true))
+            return;
+        try {
+            changing_();
+        } catch (...) {
+            // only what is said about the file; the rewrite goes on
+        }
+    }
+
+    OpenFile& file_;
+    const std::function<void()>& changing_;
+    std::atomic<bool> told_{false};
+};
 
 }  // namespace
 
@@ -84,7 +129,9 @@ void FileDeletion::Rename() {
             RaiseInvalidArgument();
         if (!folderHandle_)
             folderHandle_ = FolderHandle::Open(fs::path(folder_));
-        before_ = platform::LookAt(*folderHandle_, fs::path(name_));
+        // Only a free name means the file is not there; a look that fails otherwise stops
+        // the rename with its error.
+        before_ = platform::EntryAt(*folderHandle_, fs::path(name_));
         if (before_ && before_->kind == platform::EntryKindAt::Folder) {
             throw RuntimeError(
                 ErrorNumber::PathFileAccess,
@@ -160,8 +207,15 @@ void FileDeletion::RewriteOpenFile() {
     // Checked on the open file itself: what the name led to a moment ago may not be
     // what was opened.
     std::optional<platform::EntryState> opened = platform::LookAtOpen(open_->Native());
-    if (!opened)  // a file layer without system handles: the name is all there is
-        opened = platform::LookAt(*folderHandle_, fs::path(newName_));
+    if (!opened) {  // a file layer without system handles: the name is all there is
+        try {
+            opened = platform::EntryAt(*folderHandle_, fs::path(newName_));
+        } catch (const std::exception& error) {
+            open_.reset();
+            RecordOpenError(error);
+            return;
+        }
+    }
     if (opened && before_ && !SameFile(*opened, *before_)) {
         replaced_ = true;
         open_.reset();
@@ -174,7 +228,12 @@ void FileDeletion::RewriteOpenFile() {
         outcome_.rewrite = RewriteResult::OtherLinks;
         return;
     }
-    OverwriteContent(engine_, options_, *open_, outcome_);
+    if (firstChange_) {
+        WatchedFile watched(*open_, firstChange_);
+        OverwriteContent(engine_, options_, watched, outcome_);
+    } else {
+        OverwriteContent(engine_, options_, *open_, outcome_);
+    }
     if (!outcome_.Overwritten())
         return;
     // What the attributes hold goes with the content; left behind, the file is not
@@ -204,24 +263,37 @@ void FileDeletion::Delete() {
     if (!outcome_.renamed)
         return;
     const fs::path name(newName_);
-    const std::optional<platform::EntryState> now = platform::LookAt(*folderHandle_, name);
-    const bool ours = now && !replaced_ && (!before_ || SameFile(*now, *before_));
-    if (now && !ours) {
-        // Someone else put a file under the new name: it stays as it is, and the listed
-        // file is wherever they moved it.
-        outcome_.errors.push_back(StepError{Step::Delete, ErrorNumber::FileAlreadyExists,
-                                            "Another file took the new name " +
-                                                PathUtf8(outcome_.scrambled) +
-                                                "; it was left as it was"});
+    // Gone means that nothing has the new name (or something else has it now), and the
+    // folder's flush made that last. A look or a flush that fails says nothing of the
+    // kind: the file counts as still there, with the error.
+    try {
+        const std::optional<platform::EntryState> now = platform::EntryAt(*folderHandle_, name);
+        const bool ours = now && !replaced_ && (!before_ || SameFile(*now, *before_));
+        if (now && !ours) {
+            // Someone else put a file under the new name: it stays as it is, and the
+            // listed file is wherever they moved it.
+            outcome_.errors.push_back(StepError{Step::Delete, ErrorNumber::FileAlreadyExists,
+                                                "Another file took the new name " +
+                                                    PathUtf8(outcome_.scrambled) +
+                                                    "; it was left as it was"});
+            open_.reset();
+            return;
+        }
+        if (now)
+            platform::RemoveAt(*folderHandle_, name, open_ ? open_->Native() : NoNativeFile());
+        open_.reset();  // on Windows the name goes only now
+        const std::optional<platform::EntryState> after = platform::EntryAt(*folderHandle_, name);
+        if (after && (!before_ || SameFile(*after, *before_))) {
+            platform::SyncFolder(*folderHandle_);
+            return;
+        }
+        platform::FlushFolder(*folderHandle_);
+        outcome_.deleted = true;
+    } catch (const std::exception& error) {
         open_.reset();
-        return;
+        const RuntimeError failure = AsRuntimeError(error);
+        outcome_.errors.push_back(StepError{Step::Delete, failure.number(), failure.description()});
     }
-    if (now)
-        platform::RemoveAt(*folderHandle_, name, open_ ? open_->Native() : NoNativeFile());
-    open_.reset();  // on Windows the name goes only now
-    const std::optional<platform::EntryState> after = platform::LookAt(*folderHandle_, name);
-    outcome_.deleted = !after || (before_ && !SameFile(*after, *before_));
-    platform::SyncFolder(*folderHandle_);
 }
 
 namespace {

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,9 +129,15 @@ public:
     // Sets the attributes of the renamed file to archive only. Fails as for a missing
     // file when the rename did not happen, without touching what has the new name.
     void SetArchive();
-    // Deletes the renamed file (errors ignored, the result in outcome().deleted) and
-    // flushes the folder. Does nothing when the rename did not happen.
+    // Deletes the renamed file and flushes the folder; the result in outcome().deleted.
+    // Only a name that is free afterwards, flushed, counts as deleted: a look or a
+    // flush that fails (an I/O error) is recorded as the step's error and the file
+    // counts as still there. Never raises. Does nothing when the rename did not happen.
     void Delete();
+
+    // Called once, before the rewrite first writes to the file or cuts it (from the
+    // thread that does), so that a front end can say the file is partly overwritten.
+    void OnFirstChange(std::function<void()> changing) { firstChange_ = std::move(changing); }
 
     const FileOutcome& outcome() const { return outcome_; }
     FileOutcome&& TakeOutcome() { return std::move(outcome_); }
@@ -152,6 +159,7 @@ private:
     std::optional<platform::EntryState> before_;
     std::unique_ptr<OpenFile> open_;  // from the rewrite to the delete
     bool replaced_ = false;           // the new name was found leading to another file
+    std::function<void()> firstChange_;
     FileOutcome outcome_;
 };
 

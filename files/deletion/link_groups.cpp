@@ -81,8 +81,13 @@ void GroupedOutcomes::Add(std::size_t index, FileOutcome outcome) {
 }
 
 void GroupedOutcomes::Finish() {
-    for (const auto& [group, outcomes] : names_)
-        count_(MergeNames(outcomes));
+    // The names of a file cut short did not go as one file: each counts as a name listed
+    // without the others (the ones run as what they came to, the rest as not started).
+    for (const auto& [group, outcomes] : names_) {
+        files_ += outcomes.size() + namesLeft_[group] - 1;
+        for (const FileOutcome& outcome : outcomes)
+            count_(outcome);
+    }
     names_.clear();
 }
 

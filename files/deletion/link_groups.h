@@ -31,11 +31,14 @@ FileOutcome MergeNames(const std::vector<FileOutcome>& names);
 class GroupedOutcomes {
 public:
     GroupedOutcomes(std::vector<std::size_t> groups, std::function<void(const FileOutcome&)> count);
-    // How many files the list holds, as the user counts them.
+    // How many files the list holds, as the user counts them; after Finish, a file
+    // whose names were cut short counts as that many names.
     std::size_t Files() const { return files_; }
     // The outcome of the listed file at `index`.
     void Add(std::size_t index, FileOutcome outcome);
-    // A run that stopped among the names of a file: what those names came to.
+    // A run that stopped among the names of a file: those names no longer go as one
+    // file, and each one run counts alone, as a name listed without the others would
+    // (the content was left to the names not run, which count as files not started).
     void Finish();
 
 private:

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "files/platform/file_in_folder.h"
+
 namespace crds {
 
 // The path made absolute (from the current folder) and lexically normal.
@@ -13,5 +15,13 @@ std::filesystem::path PathIdentity(const std::filesystem::path& path);
 
 // Keeps the first of every group of paths with the same identity, in order.
 void DropRepeatedPaths(std::vector<std::filesystem::path>& paths);
+
+// Keeps the first of every group of listed files that are one entry on the disk, in
+// order: the same path as text, or, looked up before the run, the same name in the
+// same folder reached another way (a linked folder, a bind mount: the folders match
+// by device and inode), or the same file where it has one name alone. Names of one
+// file with several hard links stay apart. Files that cannot be looked at are told
+// apart by their text alone.
+void DropRepeatedFiles(std::vector<FileInFolder>& files);
 
 }  // namespace crds

@@ -36,6 +36,11 @@ struct EntryState {
 std::optional<EntryState> LookAt(const FolderHandle& folder,
                                  const std::filesystem::path& name) noexcept;
 
+// The same where only a free name means that nothing is there: a look that fails for
+// any other reason (an I/O error, a folder that may not be searched) raises
+// RuntimeError naming the path, for it says nothing about whether the file is there.
+std::optional<EntryState> EntryAt(const FolderHandle& folder, const std::filesystem::path& name);
+
 // The same for a whole path, its last part not followed.
 std::optional<EntryState> LookAtPath(const std::filesystem::path& path) noexcept;
 
@@ -68,5 +73,11 @@ std::vector<DirEntry> ListFolderAt(const FolderHandle& folder);
 
 // Makes a rename or removal in the folder reach the disk; errors ignored.
 void SyncFolder(const FolderHandle& folder) noexcept;
+
+// The same, raising RuntimeError when the disk did not take it (an I/O error): what
+// was done in the folder may then be undone by the next mount. A folder that cannot be
+// flushed at all (the file system offers no such flush, a folder opened only as a
+// place) is no error.
+void FlushFolder(const FolderHandle& folder);
 
 }  // namespace crds::platform

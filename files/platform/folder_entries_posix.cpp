@@ -33,6 +33,8 @@ namespace {
         case EPERM:
         case EROFS:
             throw RuntimeError(ErrorNumber::PermissionDenied, "Permission denied: " + shown);
+        case EIO:
+            throw RuntimeError(ErrorNumber::PathFileAccess, "Device I/O error: " + shown);
         default:
             throw RuntimeError(ErrorNumber::PathFileAccess,
                                "Path/File access error: " + shown + " (" +
@@ -80,6 +82,16 @@ std::optional<EntryState> LookAt(const FolderHandle& folder, const fs::path& nam
     if (name.empty() || ::fstatat(folder.native(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return StateOf(st);
+}
+
+std::optional<EntryState> EntryAt(const FolderHandle& folder, const fs::path& name) {
+    struct stat st {};
+    if (::fstatat(folder.native(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return StateOf(st);
+    const int err = errno;
+    if (err == ENOENT)
+        return std::nullopt;
+    RaiseAt(err, folder.PathOf(name));
 }
 
 std::optional<EntryState> LookAtPath(const fs::path& path) noexcept {
@@ -207,6 +219,16 @@ std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {
 
 void SyncFolder(const FolderHandle& folder) noexcept {
     (void)::fsync(folder.native());
+}
+
+void FlushFolder(const FolderHandle& folder) {
+    if (::fsync(folder.native()) == 0)
+        return;
+    const int err = errno;
+    // EBADF: a folder held only as a place (O_PATH); the others: no flush offered here.
+    if (err == EBADF || err == EINVAL || err == ENOTSUP || err == EROFS)
+        return;
+    RaiseAt(err, folder.path());
 }
 
 }  // namespace crds::platform

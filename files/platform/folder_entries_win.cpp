@@ -4,9 +4,13 @@
 
 #include <windows.h>
 
+#include <system_error>
+
 #include "engine/long_path.h"
+#include "engine/runtime_error.h"
 #include "files/platform/file_services.h"
 #include "files/platform/folder_entries.h"
+#include "files/platform/path_text.h"
 
 namespace crds::platform {
 
@@ -52,6 +56,33 @@ std::optional<EntryState> LookAtPath(const fs::path& path) noexcept {
     return state;
 }
 
+std::optional<EntryState> EntryAt(const FolderHandle& folder, const fs::path& name) {
+    const fs::path path = folder.PathOf(name);
+    const HANDLE handle = ::CreateFileW(
+        LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    DWORD err = ERROR_SUCCESS;
+    std::optional<EntryState> state;
+    if (handle == INVALID_HANDLE_VALUE) {
+        err = ::GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND)
+            return std::nullopt;
+    } else {
+        state = StateOfHandle(handle);
+        err = state ? ERROR_SUCCESS : ::GetLastError();
+        ::CloseHandle(handle);
+        if (state)
+            return state;
+    }
+    // A file whose delete waits for another program's handle refuses opens too: its
+    // name is still there.
+    if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION)
+        throw RuntimeError(ErrorNumber::PermissionDenied, "Permission denied: " + PathUtf8(path));
+    throw RuntimeError(ErrorNumber::PathFileAccess,
+                       "Path/File access error: " + PathUtf8(path) + " (" +
+                           std::system_category().message(static_cast<int>(err)) + ")");
+}
+
 std::optional<EntryState> LookAtOpen(NativeFile file) noexcept {
     if (file == nullptr || file == INVALID_HANDLE_VALUE)
         return std::nullopt;
@@ -92,6 +123,12 @@ std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {
 }
 
 void SyncFolder(const FolderHandle& folder) noexcept {
+    SyncFolder(folder.path());
+}
+
+void FlushFolder(const FolderHandle& folder) {
+    // Windows flushes a folder only through a handle with write access, which is often
+    // refused; what the flush could not do is not known there.
     SyncFolder(folder.path());
 }
 

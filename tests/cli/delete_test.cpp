@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -215,6 +216,74 @@ TEST(CliDelete, NamesOfOneFileListedTogetherAreOneFile) {
         EXPECT_EQ(left, c.kept);
         for (const auto& name : c.kept)
             EXPECT_EQ(ReadAll(tree.path() / name), "shared content");
+    }
+}
+
+// A folder mounted a second time elsewhere (root only), unmounted when done.
+class BindMount {
+public:
+    BindMount(const fs::path& from, const fs::path& at) : at_(at) {
+        if (::geteuid() != 0)
+            return;
+        fs::create_directory(at);
+        mounted_ = std::system(("mount --bind '" + from.string() + "' '" + at.string() +
+                                "' >/dev/null 2>&1")
+                                   .c_str()) == 0;
+    }
+    ~BindMount() {
+        if (mounted_)
+            (void)std::system(("umount '" + at_.string() + "'").c_str());
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+TEST(CliDelete, AFileReachedByTwoPathsIsOneFile) {
+    if (!test::PlainSummaryHere())
+        GTEST_SKIP() << test::kNotPlainSummary;
+    struct Case {
+        const char* label;
+        std::vector<std::string> paths;  // {d}: the folder; {l}: a link to it; {m}: it bound
+        bool secondName;                 // y is a second hard link of x
+    };
+    const Case cases[] = {
+        {"through a linked folder", {"{d}/x", "{l}/x"}, false},
+        {"through a bind mount", {"{d}/x", "{m}/x"}, false},
+        {"names of one file, one reached twice", {"{d}/x", "{l}/x", "{d}/y"}, true},
+        {"names of one file, each reached another way", {"{l}/x", "{d}/y", "{d}/x"}, true},
+    };
+    for (const Case& c : cases) {
+        for (const char* jobs : {"1", "4"}) {
+            SCOPED_TRACE(std::string(c.label) + ", -j " + jobs);
+            const TempFolder tree, scratch;
+            const fs::path d = tree.folder("d");
+            const fs::path x = tree.file("d/x", "the content");
+            if (c.secondName)
+                fs::create_hard_link(x, d / "y");
+            fs::create_directory_symlink(d, tree.path() / "l");
+            const BindMount bound(d, tree.path() / "m");
+            bool needsMount = false;
+            std::vector<std::string> args{CliPath(), "delete", "--yes", "-j", jobs};
+            for (std::string path : c.paths) {
+                needsMount = needsMount || path.starts_with("{m}");
+                path.replace(0, 3, (tree.path() / path.substr(1, 1)).string());
+                args.push_back(path);
+            }
+            if (needsMount && !bound.mounted()) {
+                std::cout << "[  SKIPPED ] " << c.label << ": needs root and mount --bind\n";
+                break;
+            }
+            const Result result = RunProgram(args, scratch.path());
+            EXPECT_EQ(result.code, 0) << result.err;
+            EXPECT_EQ(result.out, "1 of 1 file overwritten and deleted.\n");
+            EXPECT_EQ(result.err, "");
+            EXPECT_TRUE(fs::is_empty(d));
+        }
     }
 }
 

@@ -182,6 +182,84 @@ TEST(StopSignals, AThirdSignalEndsAtOnceAndNamesWhatIsLeft) {
     EXPECT_TRUE(fs::exists(tree.scrambled));
 }
 
+TEST(StopSignals, AStopAmongTheNamesOfOneFileCountsThemAsWhatTheyCameTo) {
+    if (!test::PlainSummaryHere())
+        GTEST_SKIP() << test::kNotPlainSummary;
+    // x and y name one file, with the big file between them: the stop comes while the
+    // big file runs, after x and before y.
+    const TempFolder folder, scratch;
+    const fs::path x = folder.file("x", "shared content");
+    const fs::path y = folder.path() / "y";
+    fs::create_hard_link(x, y);
+    const fs::path big = folder.file("big.txt", BigContent());
+    const Ended ended =
+        RunAndSignal({"delete", "--yes", "-j", "1", x.string(), big.string(), y.string()},
+                     scratch.path(), [&] { return !fs::exists(big); }, {SIGINT});
+    EXPECT_FALSE(fs::exists(x));
+    if (!fs::exists(y)) {
+        // The signal came only once y had started: every name went, as one file.
+        EXPECT_EQ(ended.out, "2 of 2 files overwritten and deleted.\n");
+        return;
+    }
+    // y was never started and still shows the whole content; x went as one name of two.
+    EXPECT_EQ(ReadAll(y), "shared content");
+    EXPECT_EQ(ended.code, 1) << ended.err;
+    EXPECT_EQ(ended.out,
+              "1 of 3 files overwritten and deleted, 1 deleted without being overwritten, 1 not "
+              "started (interrupted).\n");
+    EXPECT_NE(ended.err.find(x.string() + ": deleted without being overwritten (other hard links"),
+              std::string::npos)
+        << ended.err;
+}
+
+TEST(StopSignals, AThirdSignalSaysWhichFilesArePartlyOverwritten) {
+    // Four big files under way at once; the signals come once one of them has begun to
+    // change. Whenever the third one lands, no file that has changed is called "not
+    // yet overwritten".
+    const TempFolder folder, scratch;
+    const std::string content = BigContent();
+    const std::string head = content.substr(0, 64);
+    std::vector<fs::path> big, scrambled;
+    std::vector<std::string> args{"delete", "--yes", "-j", "4"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "big" + std::to_string(i) + ".txt";
+        big.push_back(folder.file(name, content));
+        scrambled.push_back(folder.path() / Utf16ToUtf8(ScrambledName(Utf8ToUtf16(name))));
+        args.push_back(big.back().string());
+    }
+    for (int i = 0; i < 4; ++i)
+        args.push_back(folder.file("s" + std::to_string(i), "small").string());
+    const auto changed = [&](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string start(head.size(), '\0');
+        in.read(start.data(), static_cast<std::streamsize>(start.size()));
+        return in.gcount() > 0 && start != head;
+    };
+    const auto anyChanged = [&] {
+        for (const auto& path : scrambled) {
+            if (changed(path))
+                return true;
+        }
+        return false;
+    };
+    const Ended ended = RunAndSignal(args, scratch.path(), anyChanged, {SIGTERM, SIGTERM, SIGTERM});
+    if (ended.code != 128 + SIGTERM)
+        return;  // the files under way had all ended before the third signal
+    const std::size_t at = ended.err.find("crds-cli: ended at once; ");
+    ASSERT_NE(at, std::string::npos) << ended.err;
+    const std::string said = ended.err.substr(at);
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        const std::string named =
+            big[i].string() + " is left under the name " + scrambled[i].string() + ", ";
+        const std::size_t from = said.find(named);
+        if (from == std::string::npos || !changed(scrambled[i]))
+            continue;
+        const std::size_t state = from + named.size();
+        const std::string left = said.substr(state, said.find_first_of(";\n", state) - state);
+        EXPECT_TRUE(left == "partly overwritten" || left == "overwritten") << said;
+    }
+}
+
 TEST(StopSignals, CryptInPlaceIsNeverLeftHalfWritten) {
     struct Case {
         const char* label;

@@ -300,6 +300,38 @@ TEST_F(FaultTest, FolderThatCannotBeListedStillHasItsFilesDestroyed) {
     EXPECT_EQ(Bystanders(), before);
 }
 
+TEST_F(FaultTest, OnlyAFreeNameMeansTheFileIsGone) {
+    // The folder stops being searchable between the rewrite and the delete: every look
+    // at a name in it fails (as every call fails on a disk that went away), and the
+    // file is still there under its new name. A look that fails is no sign that the
+    // file went.
+    const fs::path file = Listed("cut-off.txt", Marker(3000));
+    HandToNobody();
+    const fs::perms mode = fs::status(work_).permissions();
+    const TreeSnapshot before = Bystanders();
+
+    const Reported run = Decode(AsOrdinaryUser([&] {
+        Engine engine;
+        FileDeletion deletion(engine, file);
+        deletion.ScrambleName();
+        deletion.Rename();
+        deletion.Rewrite();
+        deletion.SetArchive();
+        fs::permissions(work_, static_cast<fs::perms>(0600));
+        deletion.Delete();
+        return Encode(deletion.outcome());
+    }));
+    fs::permissions(work_, mode);
+    EXPECT_TRUE(run.renamed);
+    EXPECT_EQ(run.rewrite, RewriteResult::Overwritten) << run.message;
+    EXPECT_FALSE(run.deleted);
+    ASSERT_EQ(run.errors.size(), 1u) << run.errorText;
+    EXPECT_EQ(run.errors[0], std::make_pair(Step::Delete, ErrorNumber::PermissionDenied));
+    EXPECT_EQ(run.errorText, "Permission denied: " + ScrambledPath(file).string() + "\n");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(ScrambledPath(file))));
+    EXPECT_EQ(Bystanders(), before);
+}
+
 TEST_F(FaultTest, ListedFilesThatChangedBeforeTheRunAreTakenAsTheyNowAre) {
     const fs::path gone = Listed("gone.txt", Marker(100));
     const fs::path toLink = Listed("to-link.txt", Marker(100));

@@ -15,7 +15,9 @@
 
 #include "common/temp_folder.h"
 #include "engine/engine.h"
+#include "files/deletion/link_groups.h"
 #include "files/deletion/parallel_run.h"
+#include "files/deletion/run_summary.h"
 
 namespace crds {
 namespace {
@@ -181,6 +183,56 @@ TEST(ParallelRun, FilesInOneTurnNeverRunAtOnceAndKeepTheirOrder) {
             }
             EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "turn " << turn;
         }
+    }
+}
+
+TEST(ParallelRun, AStopAmongTheNamesOfOneFileCountsEachNameAsWhatItCameTo) {
+    // x and y name one file; the stop comes while "big" runs, before y. x went as a
+    // name beside another (the content was left to y), and y was not started: the
+    // names no longer count as one file.
+    const TempFolder tree;
+    const fs::path x = tree.file("x", "shared content");
+    const fs::path y = tree.path() / "y";
+    fs::create_hard_link(x, y);
+    const fs::path big = tree.file("big", std::string(std::size_t{1} << 20, 'b'));
+    std::vector<FileInFolder> list;
+    for (const auto& path : {x, big, y})
+        list.push_back(FileInFolder{nullptr, {}, path});
+    const std::vector<std::size_t> groups = WholeLinkGroups(list);
+    ASSERT_EQ(groups, (std::vector<std::size_t>{0, kNoGroup, 0}));
+    for (const std::size_t jobs : {1, 2}) {
+        SCOPED_TRACE(jobs);
+        if (jobs == 2) {  // the same names again
+            fs::remove(y);
+            tree.file("x", "shared content");
+            fs::create_hard_link(x, y);
+            tree.file("big", std::string(std::size_t{1} << 20, 'b'));
+        }
+        // Asked before each file starts: x and big start, y does not.
+        int asked = 0;
+        ParallelRun run;
+        run.jobs = jobs;
+        run.turns = groups;
+        run.stopRequested = [&] { return ++asked > 2; };
+        RunSummary summary;
+        GroupedOutcomes outcomes(groups, [&](const FileOutcome& outcome) { summary.Add(outcome); });
+        ASSERT_EQ(outcomes.Files(), 2u);
+        const auto done = DeleteEach(
+            list.size(),
+            [&](Engine& engine, std::size_t index, std::size_t) {
+                return DeleteListedFile(engine, list[index].path);
+            },
+            run);
+        ASSERT_EQ(done.size(), 2u);
+        for (std::size_t i = 0; i < done.size(); ++i)
+            outcomes.Add(i, done[i]);
+        outcomes.Finish();
+        EXPECT_EQ(outcomes.Files(), 3u);
+        EXPECT_EQ(summary.files, 2u) << "y was not started";
+        EXPECT_EQ(summary.destroyed, 1u);
+        EXPECT_EQ(summary.unwritten, std::vector<fs::path>{x});
+        EXPECT_TRUE(summary.notDeleted.empty());
+        EXPECT_EQ(test::ReadAll(y), "shared content");
     }
 }
 
