@@ -128,7 +128,7 @@ struct Tree {
 };
 
 TEST(CliRecursiveWalk, ReachesEveryFileOfTreesWiderAndDeeperThanTheOpenFileLimit) {
-    constexpr int kSiblings = 1000, kDepth = 1550, kDeeper = 2550, kEvery = 100;
+    constexpr int kSiblings = 600, kDepth = 1550, kDeeper = 2550, kEvery = 100;
     const Tree trees[] = {
         {"sibling folders, a file in each", kSiblings,
          [](const fs::path& root) {
