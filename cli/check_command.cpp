@@ -22,12 +22,13 @@ namespace fs = std::filesystem;
 
 int RunCheck(const FileArguments& arguments) {
     std::vector<fs::path> files;
-    bool walkFailed = false;
-    if (!CollectFiles(arguments, "check", files, walkFailed))
+    WalkReport walk;
+    if (!CollectFiles(arguments, "check", files, walk))
         return kUsageError;
     if (files.empty()) {
         std::cout << "No files to check.\n";
-        return walkFailed ? 1 : 0;
+        PrintOtherFileSystems(walk);
+        return walk.failed ? 1 : 0;
     }
     std::size_t destroyable = 0;
     bool onFlash = false;
@@ -40,9 +41,10 @@ int RunCheck(const FileArguments& arguments) {
     }
     std::cout << destroyable << " of " << files.size() << (files.size() == 1 ? " file" : " files")
               << " can be destroyed in place.\n";
+    PrintOtherFileSystems(walk);
     if (onFlash)
         std::cout << kFlashNote << '\n';
-    return destroyable == files.size() && !walkFailed ? 0 : 1;
+    return destroyable == files.size() && !walk.failed ? 0 : 1;
 }
 
 void SetUpCheck(CLI::App& app, CommandResult& result) {
@@ -60,6 +62,11 @@ void SetUpCheck(CLI::App& app, CommandResult& result) {
     command
         ->add_option("--ext", arguments->extension,
                      "With --recursive: only files with this extension (default: * for all)")
+        ->needs(recursive);
+    command
+        ->add_flag("--one-file-system", arguments->oneFileSystem,
+                   "With --recursive: do not enter folders that hold another file system "
+                   "(mount points), as delete --one-file-system")
         ->needs(recursive);
     command->add_option("PATH", arguments->paths, "The files (and with --recursive, folders)")
         ->required();

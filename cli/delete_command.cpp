@@ -4,7 +4,8 @@
 // deleted, 1 when some were not (each named on stderr in list order, a file whose old
 // content its file system kept elsewhere included), 2 for bad arguments, a refused run
 // included. With --recursive every file under a folder is taken, as `rm -r`
-// takes them, inside folders held open from the walk to the delete.
+// takes them, inside folders opened one inside the other from the walk to the delete
+// (walked_folder.h).
 
 #include <unistd.h>
 
@@ -139,15 +140,16 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
     FileArguments given = options.files;
     given.paths.insert(given.paths.end(), trailing.begin(), trailing.end());
     std::vector<FileInFolder> files;
-    bool walkFailed = false;
-    if (!CollectFiles(given, "delete", files, walkFailed))
+    WalkReport walk;
+    if (!CollectFiles(given, "delete", files, walk))
         return kUsageError;
     // A file named twice (or found again by a walk, or reached through a linked folder)
     // is one file.
     DropRepeatedFiles(files);
     if (files.empty()) {
         std::cout << "No files to delete.\n";
-        return walkFailed ? 1 : 0;
+        PrintOtherFileSystems(walk);
+        return walk.failed ? 1 : 0;
     }
     RunSummary summary;
     std::vector<std::string> shortfalls;
@@ -216,6 +218,7 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
     if (skipped != 0)
         std::cout << ", " << skipped << " not started (interrupted)";
     std::cout << ".\n";
+    PrintOtherFileSystems(walk);
     if (summary.notVerified != 0)
         std::cout << NotVerifiedNote(summary.notVerified, summary.unverifiedFileSystems) << '\n';
     if (summary.onFlash)
@@ -224,7 +227,7 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         std::cout << offer << '\n';
     if (const std::string beyond = OutOfWipeReachText(summary); !beyond.empty())
         std::cout << beyond << '\n';
-    return summary.AllDestroyed() && skipped == 0 && !walkFailed ? 0 : 1;
+    return summary.AllDestroyed() && skipped == 0 && !walk.failed ? 0 : 1;
 }
 
 void SetUpDelete(CLI::App& app, CommandResult& result) {
@@ -246,6 +249,12 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
         ->add_option("--ext", options->files.extension,
                      "With --recursive: only files with this extension, with or without "
                      "its dot (default: * for all)")
+        ->needs(recursive);
+    command
+        ->add_flag("--one-file-system", options->files.oneFileSystem,
+                   "With --recursive: do not enter folders that hold another file system "
+                   "(mount points), as rm --one-file-system; by default they are entered "
+                   "and the summary names them")
         ->needs(recursive);
     command
         ->add_option("-j,--jobs", options->jobs,

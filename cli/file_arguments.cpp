@@ -1,15 +1,13 @@
 #include "cli/file_arguments.h"
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
-
 #include <iostream>
 #include <system_error>
 
 #include "cli/command_line.h"
 #include "engine/file_io.h"
 #include "engine/runtime_error.h"
+#include "files/deletion/run_summary.h"
+#include "files/platform/folder_access.h"
 #include "files/platform/shown_text.h"
 #include "files/walk/open_tree_walk.h"
 
@@ -43,28 +41,37 @@ std::string ExtensionWithoutDot(std::string extension) {
     return extension;
 }
 
-// Every folder of a tree stays open from the walk to the delete: allow as many open
-// descriptors as the system lets this process have.
-void RaiseOpenFileLimit() {
-#ifndef _WIN32
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        (void)::setrlimit(RLIMIT_NOFILE, &limit);
+// The mount point and its file system's type, for the summary; each place once.
+void AddPlace(std::vector<platform::FileSystemPlace>& places, const fs::path& folder) {
+    for (const auto& place : places) {
+        if (place.mountPoint == folder)
+            return;
     }
-#endif  // Windows has no such limit on handles
+    platform::FileSystemPlace place{folder, {}};
+    try {
+        place.type = platform::FileSystemOf(folder).type;
+    } catch (const RuntimeError&) {
+        // named without its type
+    }
+    places.push_back(std::move(place));
 }
 
 }  // namespace
 
 bool CollectFiles(const FileArguments& arguments, const char* verb,
-                  std::vector<FileInFolder>& files, bool& walkFailed) {
-    const FolderError onError = [&walkFailed](const fs::path& folder, const RuntimeError& error) {
-        walkFailed = true;
+                  std::vector<FileInFolder>& files, WalkReport& walk) {
+    const FolderError onError = [&walk](const fs::path& folder, const RuntimeError& error) {
+        walk.failed = true;
         std::cerr << "crds-cli: cannot read the folder " << ShownPath(folder) << ": "
                   << ShownText(error.description()) << '\n';
     };
     const std::string extension = ExtensionWithoutDot(arguments.extension);
+    // One set of open folders for every folder given: the bound holds for the run.
+    OpenTreeWalk options;
+    options.oneFileSystem = arguments.oneFileSystem;
+    options.onOtherFileSystem = [&walk](const fs::path& folder, bool entered) {
+        AddPlace(entered ? walk.entered : walk.leftOut, folder);
+    };
     for (const auto& text : arguments.paths) {
         const fs::path path = ArgumentPath(text);
         if (text.empty()) {
@@ -80,21 +87,30 @@ bool CollectFiles(const FileArguments& arguments, const char* verb,
                       << verb << " the files in it\n";
             return false;
         }
-        RaiseOpenFileLimit();
-        WalkOpenTree(WithoutTrailingSeparators(path), extension, onError,
-                     [&files](FileInFolder&& file) { files.push_back(std::move(file)); });
+        if (!options.cache)
+            options.cache = std::make_shared<FolderCache>(platform::FoldersToHoldOpen());
+        WalkOpenTree(
+            WithoutTrailingSeparators(path), extension, onError,
+            [&files](FileInFolder&& file) { files.push_back(std::move(file)); }, options);
     }
     return true;
 }
 
 bool CollectFiles(const FileArguments& arguments, const char* verb, std::vector<fs::path>& files,
-                  bool& walkFailed) {
+                  WalkReport& walk) {
     std::vector<FileInFolder> found;
-    if (!CollectFiles(arguments, verb, found, walkFailed))
+    if (!CollectFiles(arguments, verb, found, walk))
         return false;
     for (auto& file : found)
         files.push_back(std::move(file.path));
     return true;
+}
+
+void PrintOtherFileSystems(const WalkReport& walk) {
+    if (!walk.entered.empty())
+        std::cout << OtherFileSystemsNote(walk.entered, true) << '\n';
+    if (!walk.leftOut.empty())
+        std::cout << OtherFileSystemsNote(walk.leftOut, false) << '\n';
 }
 
 }  // namespace crds::cli

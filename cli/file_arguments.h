@@ -9,26 +9,40 @@
 #include <vector>
 
 #include "files/platform/file_in_folder.h"
+#include "files/platform/file_system_place.h"
 
 namespace crds::cli {
 
 struct FileArguments {
     bool recursive = false;
+    bool oneFileSystem = false;   // with recursive: other file systems are not entered
     std::string extension = "*";  // with recursive: "txt" or ".txt"; "*" for all
     std::vector<std::string> paths;
 };
 
+// What the walks met beside files.
+struct WalkReport {
+    bool failed = false;  // a folder could not be read (each said on stderr as met)
+    // Folders below the folders given that hold another file system (mount points),
+    // each once: walked into, or with oneFileSystem left out.
+    std::vector<platform::FileSystemPlace> entered, leftOut;
+};
+
 // Appends the files named by `arguments` to `files`: a file given by its path has no
 // folder yet (its folder is opened when its turn comes); a walked file keeps the folder
-// it was found in open. False (with the reason on stderr) for an argument that cannot be
-// used; `verb` names what the command would do with a folder's files ("delete",
-// "check"). A folder that cannot be read is reported on stderr, sets `walkFailed`, and
-// the walk goes on.
+// it was found in (see walked_folder.h). False (with the reason on stderr) for an
+// argument that cannot be used; `verb` names what the command would do with a folder's
+// files ("delete", "check"). A folder that cannot be read is reported on stderr, sets
+// `walk.failed`, and the walk goes on.
 bool CollectFiles(const FileArguments& arguments, const char* verb,
-                  std::vector<FileInFolder>& files, bool& walkFailed);
+                  std::vector<FileInFolder>& files, WalkReport& walk);
 
 // The same, as paths.
 bool CollectFiles(const FileArguments& arguments, const char* verb,
-                  std::vector<std::filesystem::path>& files, bool& walkFailed);
+                  std::vector<std::filesystem::path>& files, WalkReport& walk);
+
+// The other file systems the walks went into, then those left out, a line each on
+// stdout, for the end of a command's summary; nothing when there were none.
+void PrintOtherFileSystems(const WalkReport& walk);
 
 }  // namespace crds::cli

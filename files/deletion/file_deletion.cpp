@@ -100,7 +100,7 @@ FileDeletion::FileDeletion(Engine& engine, const fs::path& listed, RewriteOption
     : FileDeletion(engine, SplitListedPath(listed), options) {}
 
 FileDeletion::FileDeletion(Engine& engine, const FileInFolder& file, RewriteOptions options)
-    : engine_(engine), options_(options), name_(file.name.native()), folderHandle_(file.folder) {
+    : engine_(engine), options_(options), name_(file.name.native()), walked_(file.folder) {
     // The folder part of the shown path: the scrambled path is shown beside it.
     const PathString& whole = file.path.native();
     folder_ = whole.substr(0, whole.size() - std::min(whole.size(), name_.size()));
@@ -128,7 +128,7 @@ void FileDeletion::Rename() {
         if (newName_.empty())
             RaiseInvalidArgument();
         if (!folderHandle_)
-            folderHandle_ = FolderHandle::Open(fs::path(folder_));
+            folderHandle_ = walked_ ? walked_->Open() : FolderHandle::Open(fs::path(folder_));
         // Only a free name means the file is not there; a look that fails otherwise stops
         // the rename with its error.
         before_ = platform::EntryAt(*folderHandle_, fs::path(name_));

@@ -153,6 +153,7 @@ private:
     PathString folder_;
     PathString name_;
     PathString newName_;
+    std::shared_ptr<const WalkedFolder> walked_;  // the folder the walk found the file in
     std::shared_ptr<const FolderHandle> folderHandle_;
     // What the listed name led to just before the rename: only that file is rewritten
     // and deleted under the new name.

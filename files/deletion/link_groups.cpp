@@ -8,6 +8,20 @@
 
 namespace crds {
 
+namespace {
+
+std::optional<platform::EntryState> StateOf(const FileInFolder& file) {
+    if (!file.folder)
+        return platform::LookAtPath(file.path);
+    try {
+        return platform::LookAt(*file.folder->Open(), file.name);
+    } catch (const RuntimeError&) {
+        return std::nullopt;  // the deletion will say why the folder cannot be reached
+    }
+}
+
+}  // namespace
+
 std::vector<std::size_t> WholeLinkGroups(const std::vector<FileInFolder>& files) {
     std::vector<std::size_t> groups(files.size(), kNoGroup);
     struct Seen {
@@ -18,9 +32,7 @@ std::vector<std::size_t> WholeLinkGroups(const std::vector<FileInFolder>& files)
     std::map<std::pair<std::uint64_t, std::uint64_t>, Seen> byFile;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const FileInFolder& file = files[i];
-        const std::optional<platform::EntryState> state =
-            file.folder ? platform::LookAt(*file.folder, file.name)
-                        : platform::LookAtPath(file.path);
+        const std::optional<platform::EntryState> state = StateOf(file);
         if (!state || state->kind != platform::EntryKindAt::File || state->links < 2)
             continue;
         const auto key = std::make_pair(state->identity.device, state->identity.object);

@@ -113,6 +113,31 @@ std::string NotVerifiedNote(std::size_t files, const std::vector<std::string>& f
     return text + " does not tell where it writes.";
 }
 
+std::string OtherFileSystemsNote(const std::vector<platform::FileSystemPlace>& places, bool entered,
+                                 std::size_t namesShown) {
+    if (places.empty())
+        return {};
+    const bool one = places.size() == 1;
+    std::string text = std::to_string(places.size()) +
+                       (one ? " other file system" : " other file systems") +
+                       " below the folders given " +
+                       (entered ? (one ? "was walked into, as rm -r does (--one-file-system "
+                                         "leaves it out): "
+                                       : "were walked into, as rm -r does (--one-file-system "
+                                         "leaves them out): ")
+                                : (one ? "was left out (--one-file-system): "
+                                       : "were left out (--one-file-system): "));
+    const std::size_t shown = std::min(places.size(), namesShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        text += (i == 0 ? "" : ", ") + ShownPath(places[i].mountPoint);
+        if (!places[i].type.empty())
+            text += " (" + places[i].type + ")";
+    }
+    if (places.size() > shown)
+        text += " and " + std::to_string(places.size() - shown) + " more";
+    return text + ".";
+}
+
 namespace {
 
 std::string ClosingMessage(std::string text, const RunSummary& summary, std::size_t namesShown) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/deletion/file_deletion.h"
+#include "files/platform/file_system_place.h"
 
 namespace crds {
 
@@ -62,6 +63,13 @@ std::string NotVerifiedNote(std::size_t files, const std::vector<std::string>& f
 
 // How many names a closing message lists before it only counts the rest.
 inline constexpr std::size_t kNamesShown = 5;
+
+// The folders below the folders a recursive walk was given that hold other file systems
+// (mount points), in a sentence: walked into, as `rm -r` does, or left out
+// (`--one-file-system`); each as its path and type, the first few by name. Empty when
+// there are none.
+std::string OtherFileSystemsNote(const std::vector<platform::FileSystemPlace>& places, bool entered,
+                                 std::size_t namesShown = kNamesShown);
 
 // "Done." alone when every file was destroyed; otherwise "Done." followed by how many
 // files were deleted without being overwritten, were overwritten while the file system

@@ -13,6 +13,12 @@ bool MayCreateIn(const std::filesystem::path& folder) noexcept {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::size_t FoldersToHoldOpen() noexcept {
+    // Handles have no per-process limit worth the name; a bound keeps the run's use of
+    // them as on POSIX.
+    return 4096;
+}
+
 }  // namespace crds::platform
 
 #endif  // _WIN32

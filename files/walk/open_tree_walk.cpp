@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_io.h"
+#include "files/platform/folder_access.h"
 #include "files/platform/folder_entries.h"
 #include "files/walk/wildcard_match.h"
 
@@ -14,7 +16,8 @@ namespace crds {
 namespace fs = std::filesystem;
 
 void WalkOpenTree(const fs::path& root, std::string_view extension, const FolderError& onError,
-                  const std::function<void(FileInFolder&& file)>& onFile) {
+                  const std::function<void(FileInFolder&& file)>& onFile,
+                  const OpenTreeWalk& walk) {
     const auto report = [&onError](const fs::path& folder, const RuntimeError& error) {
         if (!onError)
             throw error;
@@ -23,20 +26,26 @@ void WalkOpenTree(const fs::path& root, std::string_view extension, const Folder
     std::optional<WildcardPattern> pattern;
     if (extension != "*")
         pattern.emplace("*." + std::string(extension));
+    const std::shared_ptr<FolderCache> cache =
+        walk.cache ? walk.cache : std::make_shared<FolderCache>(platform::FoldersToHoldOpen());
 
-    std::deque<std::shared_ptr<const FolderHandle>> pending;
+    // Folders waiting for their turn are known by name and identity, not held open: a
+    // level of the tree may have more folders than the process may open.
+    std::deque<std::shared_ptr<const WalkedFolder>> pending;
     try {
-        pending.push_back(FolderHandle::Open(root, false));
+        pending.push_back(WalkedFolder::OpenRoot(root, cache));
     } catch (const RuntimeError& error) {
         report(root, error);
         return;
     }
     while (!pending.empty()) {
-        const std::shared_ptr<const FolderHandle> folder = std::move(pending.front());
+        const std::shared_ptr<const WalkedFolder> folder = std::move(pending.front());
         pending.pop_front();
+        std::shared_ptr<const FolderHandle> open;
         std::vector<platform::DirEntry> entries;
         try {
-            entries = platform::ListFolderAt(*folder);
+            open = folder->Open();
+            entries = platform::ListFolderAt(*open);
         } catch (const RuntimeError& error) {
             report(folder->path(), error);
             continue;
@@ -44,11 +53,20 @@ void WalkOpenTree(const fs::path& root, std::string_view extension, const Folder
         for (auto& entry : entries) {
             const fs::path shown = folder->PathOf(entry.name);
             if (entry.type == platform::EntryType::Directory) {
-                try {
-                    pending.push_back(folder->OpenChild(entry.name, shown));
-                } catch (const RuntimeError& error) {
-                    report(shown, error);
+                const std::optional<platform::EntryState> state =
+                    platform::LookAt(*open, entry.name);
+                if (!state || state->kind != platform::EntryKindAt::Folder) {
+                    report(shown, RuntimeError(ErrorNumber::PathNotFound,
+                                               DescribeFileError("Path not found", shown)));
+                    continue;
                 }
+                if (state->identity.device != folder->identity().device) {
+                    if (walk.onOtherFileSystem)
+                        walk.onOtherFileSystem(shown, !walk.oneFileSystem);
+                    if (walk.oneFileSystem)
+                        continue;
+                }
+                pending.push_back(folder->Child(entry.name, state->identity));
                 continue;
             }
             if (entry.type == platform::EntryType::Other)

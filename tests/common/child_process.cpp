@@ -38,6 +38,8 @@ std::optional<std::string> RunInChildProcess(const ChildLimits& limits,
         }
         if (limits.addressSpace && !SetLimit(RLIMIT_AS, *limits.addressSpace))
             ::_exit(3);
+        if (limits.openFiles && !SetLimit(RLIMIT_NOFILE, *limits.openFiles))
+            ::_exit(3);
         const std::string text = action();
         for (std::size_t done = 0; done < text.size();) {
             const ssize_t n = ::write(pipeFds[1], text.data() + done, text.size() - done);

@@ -2,7 +2,8 @@
 // Runs an action in a child process, for faults that must not reach the test itself:
 // a lower user ("nobody", for permission checks that root would pass), a file size
 // limit (RLIMIT_FSIZE with SIGXFSZ ignored, so a write that passes it fails with EFBIG
-// half way instead of killing the process), an address-space limit. The child's text
+// half way instead of killing the process), an address-space limit, an open-file limit
+// (RLIMIT_NOFILE, passed on to the programs the child starts). The child's text
 // comes back through a pipe; a child that fails to set up, crashes or overruns its
 // time gives nullopt.
 
@@ -23,6 +24,7 @@ struct ChildLimits {
     bool asNobody = false;                      // needs root; drops to "nobody" first
     std::optional<std::uint64_t> maxFileSize;   // RLIMIT_FSIZE in bytes
     std::optional<std::uint64_t> addressSpace;  // RLIMIT_AS in bytes
+    std::optional<std::uint64_t> openFiles;     // RLIMIT_NOFILE, soft and hard
     std::chrono::seconds timeout{20};
 };
 

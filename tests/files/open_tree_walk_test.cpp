@@ -13,6 +13,7 @@
 
 #include "common/temp_folder.h"
 #include "engine/engine.h"
+#include "engine/runtime_error.h"
 #include "files/deletion/file_deletion.h"
 #include "files/walk/open_tree_walk.h"
 
@@ -23,10 +24,22 @@ namespace fs = std::filesystem;
 using test::ReadAll;
 using test::TempFolder;
 
-std::vector<FileInFolder> Walk(const fs::path& root, const std::string& extension = "*") {
+std::vector<FileInFolder> Walk(const fs::path& root, const std::string& extension = "*",
+                               std::shared_ptr<FolderCache> cache = nullptr) {
     std::vector<FileInFolder> files;
-    WalkOpenTree(root, extension, {}, [&](FileInFolder&& file) { files.push_back(file); });
+    OpenTreeWalk walk;
+    walk.cache = std::move(cache);
+    WalkOpenTree(
+        root, extension, {}, [&](FileInFolder&& file) { files.push_back(file); }, walk);
     return files;
+}
+
+// The descriptors this process has open.
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
 }
 
 std::vector<std::string> Relative(const fs::path& root, const std::vector<FileInFolder>& files) {
@@ -144,6 +157,94 @@ TEST(OpenTreeWalk, AFolderSwappedAfterTheWalkNeverLeadsTheDeleteElsewhere) {
         for (const auto& entry : fs::recursive_directory_iterator(other))
             left.insert(entry.path().filename().string());
         EXPECT_EQ(left, (std::set<std::string>{"deep", "s1.txt", "s2.txt", "s3.txt"}));
+    }
+}
+
+TEST(OpenTreeWalk, HoldsNoMoreFoldersOpenThanItsCacheAndOpensThemAgainWhenNeeded) {
+    const TempFolder tree;
+    const fs::path root = tree.folder("root");
+    std::set<std::string> expected;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "wide" + std::to_string(100 + i) + "/f.txt";
+        tree.file("root/" + name);
+        expected.insert(name);
+    }
+    std::string deep;
+    for (int level = 1; level <= 30; ++level) {
+        deep += "d/";
+        if (level % 7 == 0 || level == 30) {
+            tree.file("root/" + deep + "f.txt");
+            expected.insert(deep + "f.txt");
+        }
+    }
+    constexpr std::size_t kHeld = 3;
+    const std::size_t before = OpenDescriptors();
+    const auto cache = std::make_shared<FolderCache>(kHeld);
+    const std::vector<FileInFolder> files = Walk(root, "*", cache);
+    const std::vector<std::string> found = Relative(root, files);
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
+    EXPECT_LE(cache->held(), kHeld);
+    EXPECT_LE(OpenDescriptors(), before + kHeld);
+
+    Engine engine;
+    std::size_t most = 0;
+    for (const auto& file : files) {
+        const FileOutcome outcome = DeleteListedFile(engine, file);
+        EXPECT_TRUE(outcome.Destroyed()) << file.path << ": " << outcome.message;
+        most = std::max(most, OpenDescriptors());
+    }
+    EXPECT_LE(most, before + kHeld);
+    for (const auto& name : expected)
+        EXPECT_FALSE(fs::exists(root / name)) << name;
+}
+
+TEST(OpenTreeWalk, AFolderLetGoAndSwappedBeforeTheDeleteIsRefusedNeverFollowed) {
+    const Swap swaps[] = {
+        {"replaced by a link to another folder",
+         [](const fs::path& folder, const fs::path& victim) {
+             fs::rename(folder, fs::path(folder.native() + ".moved"));
+             fs::create_symlink(victim, folder);
+         }},
+        {"replaced by another folder with the same names",
+         [](const fs::path& folder, const fs::path& victim) {
+             fs::rename(folder, fs::path(folder.native() + ".moved"));
+             fs::rename(victim, folder);
+         }},
+    };
+    for (const Swap& swap : swaps) {
+        SCOPED_TRACE(swap.label);
+        const TempFolder tree;
+        const fs::path root = tree.folder("dir");
+        for (const char* name : {"deep/s1.txt", "s2.txt"})
+            tree.file(fs::path("dir/sub") / name, "listed");
+        for (const char* name : {"x1/y/a.txt", "x2/y/b.txt", "x3/y/c.txt"})
+            tree.file(fs::path("dir") / name, "other");
+        const fs::path victim = tree.folder("victim");
+        for (const char* name : {"deep/s1.txt", "s2.txt"})
+            tree.file(fs::path("victim") / name, "VICTIM");
+
+        // Two folders held: "sub" and "deep" are let go while the x folders are walked.
+        const std::vector<FileInFolder> files = Walk(root, "*", std::make_shared<FolderCache>(2));
+        ASSERT_EQ(files.size(), 5u);
+        swap.apply(root / "sub", victim);
+
+        Engine engine;
+        for (const auto& file : files) {
+            const FileOutcome outcome = DeleteListedFile(engine, file);
+            const bool inSub = file.path.native().starts_with((root / "sub/").native());
+            EXPECT_EQ(outcome.deleted, !inSub) << file.path;
+            if (inSub) {
+                ASSERT_FALSE(outcome.errors.empty()) << file.path;
+                EXPECT_EQ(outcome.errors.front().description,
+                          "Path not found: " + (root / "sub").string() +
+                              " (no longer the folder walked: it was moved or replaced since)");
+            }
+        }
+        const fs::path other = fs::is_symlink(root / "sub") ? victim : root / "sub";
+        for (const char* name : {"deep/s1.txt", "s2.txt"}) {
+            EXPECT_EQ(ReadAll(other / name), "VICTIM") << name;
+            EXPECT_EQ(ReadAll(root / "sub.moved" / name), "listed") << name;
+        }
     }
 }
 
