@@ -53,6 +53,8 @@ std::string DeletionForecast::Describe() const {
         case ForecastKind::Streamed:
             return "stream in place (" + detail + ")" + NotVerifiedSuffix(placement);
         case ForecastKind::Sparse:
+            if (dataRanges == 0)
+                return "sparse: holes only, nothing to overwrite";
             return "sparse: overwrite its " + std::to_string(dataRanges) +
                    (dataRanges == 1 ? " data range" : " data ranges") + " in place" +
                    NotVerifiedSuffix(placement);

@@ -236,11 +236,16 @@ TEST(DeletionForecast, ASparseFileIsOverwrittenWhereItHoldsDataOnly) {
     const fs::path file = folder.path() / "store.db";
     if (!MakeSparse(file, 16u << 20, {0, 8u << 20, (16u << 20) - 4096}, 4096))
         GTEST_SKIP() << "this file system keeps no holes";
-    const test::TreeSnapshot before = test::SnapshotTree(folder.path());
     const DeletionForecast forecast = ForecastDeletion(file);
     EXPECT_EQ(forecast.kind, ForecastKind::Sparse);
     EXPECT_EQ(forecast.Describe(), "sparse: overwrite its 3 data ranges in place");
     EXPECT_TRUE(forecast.CanDestroy());
+    const fs::path holes = folder.path() / "holes.bin";
+    std::ofstream(holes).close();
+    fs::resize_file(holes, 1u << 20);
+    const test::TreeSnapshot before = test::SnapshotTree(folder.path());
+    EXPECT_EQ(ForecastDeletion(holes).Describe(), "sparse: holes only, nothing to overwrite");
+    EXPECT_EQ(ForecastDeletion(file).kind, ForecastKind::Sparse);
     EXPECT_EQ(test::SnapshotTree(folder.path()), before);
 }
 
