@@ -131,6 +131,8 @@ void RenameInFolder(const FolderHandle& folder, const fs::path& from, const fs::
     }
     if (::fstatat(fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         RaiseAt(EEXIST, folder.PathOf(to));
+    if (errno != ENOENT)  // a look that failed tells nothing: the name may be taken
+        RaiseAt(errno, folder.PathOf(to));
     if (::renameat(fd, from.c_str(), fd, to.c_str()) != 0)
         RaiseAt(errno, folder.PathOf(from));
 }
