@@ -224,7 +224,11 @@ void SyncFolder(const FolderHandle& folder) noexcept {
 }
 
 void FlushFolder(const FolderHandle& folder) {
-    if (::fsync(folder.native()) == 0)
+    struct stat st {};
+    // xfs answers a folder's flush with success once it has been shut down (by an I/O
+    // error) and has dropped what was to be written; the folder can no longer be
+    // looked at then, so a look after the flush tells.
+    if (::fsync(folder.native()) == 0 && ::fstat(folder.native(), &st) == 0)
         return;
     const int err = errno;
     // EBADF: a folder held only as a place (O_PATH); the others: no flush offered here.
