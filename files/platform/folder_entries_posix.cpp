@@ -131,6 +131,8 @@ void RenameInFolder(const FolderHandle& folder, const fs::path& from, const fs::
     }
     if (::fstatat(fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         RaiseAt(EEXIST, folder.PathOf(to));
+    if (errno != ENOENT)  // a look that failed tells nothing: the name may be taken
+        RaiseAt(errno, folder.PathOf(to));
     if (::renameat(fd, from.c_str(), fd, to.c_str()) != 0)
         RaiseAt(errno, folder.PathOf(from));
 }
@@ -222,7 +224,11 @@ void SyncFolder(const FolderHandle& folder) noexcept {
 }
 
 void FlushFolder(const FolderHandle& folder) {
-    if (::fsync(folder.native()) == 0)
+    struct stat st {};
+    // xfs answers a folder's flush with success once it has been shut down (by an I/O
+    // error) and has dropped what was to be written; the folder can no longer be
+    // looked at then, so a look after the flush tells.
+    if (::fsync(folder.native()) == 0 && ::fstat(folder.native(), &st) == 0)
         return;
     const int err = errno;
     // EBADF: a folder held only as a place (O_PATH); the others: no flush offered here.
