@@ -37,7 +37,7 @@ using EntryKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::ui
 
 std::optional<EntryKey> EntryOnDisk(const FileInFolder& file) {
     try {
-        std::shared_ptr<const FolderHandle> folder = file.folder;
+        std::shared_ptr<const FolderHandle> folder = file.folder ? file.folder->Open() : nullptr;
         fs::path name = file.name;
         if (!folder) {
             ListedPath place = SplitListedPath(file.path);
