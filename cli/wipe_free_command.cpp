@@ -22,7 +22,7 @@
 #include "engine/runtime_error.h"
 #include "files/platform/file_system_place.h"
 #include "files/platform/fill_target.h"
-#include "files/platform/path_text.h"
+#include "files/platform/shown_text.h"
 #include "files/wipe/byte_size_text.h"
 #include "files/wipe/free_space_wipe.h"
 #include "files/wipe/wipe_summary.h"
@@ -124,11 +124,11 @@ std::string ProgressText(const WipeProgress& progress) {
 
 // What the run will do to the machine, said before anything is written.
 void Announce(const fs::path& folder) {
-    std::string where = PathUtf8(folder);
+    std::string where = ShownPath(folder);
     std::string size;
     try {
         const platform::FileSystemPlace place = platform::FileSystemOf(folder);
-        where = (place.type.empty() ? "" : place.type + " at ") + PathUtf8(place.mountPoint);
+        where = (place.type.empty() ? "" : place.type + " at ") + ShownPath(place.mountPoint);
         size = " (about " +
                ByteSizeText(platform::SystemFillTarget().Space(folder).availableBytes) + ")";
     } catch (const RuntimeError&) {
@@ -148,11 +148,11 @@ int RunWipeFree(const WipeFreeOptions& options) {
     }
     const fs::file_status status = fs::status(folder, error);
     if (!fs::exists(status)) {
-        std::cerr << "crds-cli: no such folder: " << options.path << '\n';
+        std::cerr << "crds-cli: no such folder: " << ShownText(options.path) << '\n';
         return kUsageError;
     }
     if (!fs::is_directory(status)) {
-        std::cerr << "crds-cli: " << options.path
+        std::cerr << "crds-cli: " << ShownText(options.path)
                   << " is not a folder; give a folder on the file system to wipe\n";
         return kUsageError;
     }
