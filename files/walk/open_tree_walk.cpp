@@ -20,9 +20,9 @@ void WalkOpenTree(const fs::path& root, std::string_view extension, const Folder
             throw error;
         onError(folder, error);
     };
-    std::optional<WildcardPattern> pattern;
+    std::optional<ExtensionPattern> pattern;
     if (extension != "*")
-        pattern.emplace("*." + std::string(extension));
+        pattern.emplace(extension);
 
     std::deque<std::shared_ptr<const FolderHandle>> pending;
     try {
