@@ -3,7 +3,6 @@
 // it in place, or why it cannot be destroyed where it lies. Exit code 0 when every file
 // can be destroyed in place, 1 when some cannot, 2 for bad arguments.
 
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -12,16 +11,16 @@
 #include "cli/file_arguments.h"
 #include "files/deletion/deletion_forecast.h"
 #include "files/deletion/run_summary.h"
-#include "files/platform/path_text.h"
+#include "files/platform/shown_text.h"
 
 namespace crds::cli {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 int RunCheck(const FileArguments& arguments) {
-    std::vector<fs::path> files;
+    // The files delete would take, found the same way, each looked at inside the folder
+    // delete would rename it in.
+    std::vector<FileInFolder> files;
     bool walkFailed = false;
     if (!CollectFiles(arguments, "check", files, walkFailed))
         return kUsageError;
@@ -33,7 +32,7 @@ int RunCheck(const FileArguments& arguments) {
     bool onFlash = false;
     for (const auto& file : files) {
         const DeletionForecast forecast = ForecastDeletion(file);
-        std::cout << PathUtf8(file) << ": " << forecast.Describe() << '\n';
+        std::cout << ShownPath(file.path) << ": " << ShownText(forecast.Describe()) << '\n';
         if (forecast.CanDestroy())
             ++destroyable;
         onFlash = onFlash || forecast.onFlash;

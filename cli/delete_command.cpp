@@ -14,7 +14,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -30,10 +29,8 @@
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/link_groups.h"
 #include "files/deletion/parallel_run.h"
-#include "files/deletion/path_identity.h"
 #include "files/deletion/run_summary.h"
 #include "files/platform/file_services.h"
-#include "files/platform/path_text.h"
 #include "files/platform/shown_text.h"
 #include "files/wipe/wipe_free_offer.h"
 
@@ -48,14 +45,6 @@ struct DeleteOptions {
     FileArguments files;
     std::size_t jobs = DefaultJobs();
 };
-
-// A file named twice (or found again by a walk) is one file.
-void DropRepeatedFiles(std::vector<FileInFolder>& files) {
-    std::set<fs::path> seen;
-    std::erase_if(files, [&seen](const FileInFolder& file) {
-        return !seen.insert(PathIdentity(file.path)).second;
-    });
-}
 
 bool Confirmed(std::size_t count) {
     std::cerr << "Delete " << count << (count == 1 ? " file" : " files") << " PERMANENTLY? [y/N] "
@@ -143,7 +132,6 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
     bool walkFailed = false;
     if (!CollectFiles(given, "delete", files, walkFailed))
         return kUsageError;
-    DropRepeatedFiles(files);
     if (files.empty()) {
         std::cout << "No files to delete.\n";
         return walkFailed ? 1 : 0;

@@ -5,11 +5,14 @@
 #endif
 
 #include <iostream>
+#include <set>
 #include <system_error>
 
 #include "cli/command_line.h"
 #include "engine/file_io.h"
 #include "engine/runtime_error.h"
+#include "files/deletion/path_identity.h"
+#include "files/platform/path_text.h"
 #include "files/platform/shown_text.h"
 #include "files/walk/open_tree_walk.h"
 
@@ -22,6 +25,16 @@ namespace fs = std::filesystem;
 // A folder itself, not a link to one (on Windows a junction too is a link).
 bool IsRealFolder(const fs::path& path) {
     return RealFileLayer()->Inspect(path).kind == EntryKind::Directory;
+}
+
+// A symbolic link (on Windows a junction too) that leads to a folder. The walk never
+// follows a link: given where a folder is meant ("L/", or "L" with --recursive), it is
+// refused with its reason rather than walked elsewhere or reported as a missing folder.
+bool IsLinkToFolder(const fs::path& path, const fs::path& withoutSeparators) {
+    if (RealFileLayer()->Inspect(withoutSeparators).kind != EntryKind::Symlink)
+        return false;
+    std::error_code error;
+    return fs::is_directory(path, error);
 }
 
 // "dir/" and "dir//" walk as "dir", so that the walk's paths have single separators. A
@@ -55,6 +68,14 @@ void RaiseOpenFileLimit() {
 #endif  // Windows has no such limit on handles
 }
 
+// A file named twice (or found again by a walk) is one file.
+void DropRepeatedFiles(std::vector<FileInFolder>& files) {
+    std::set<fs::path> seen;
+    std::erase_if(files, [&seen](const FileInFolder& file) {
+        return !seen.insert(PathIdentity(file.path)).second;
+    });
+}
+
 }  // namespace
 
 bool CollectFiles(const FileArguments& arguments, const char* verb,
@@ -71,6 +92,12 @@ bool CollectFiles(const FileArguments& arguments, const char* verb,
             std::cerr << "crds-cli: an empty PATH names no file\n";
             return false;
         }
+        const fs::path bare = WithoutTrailingSeparators(path);
+        if ((arguments.recursive || EndsInSeparator(path)) && IsLinkToFolder(path, bare)) {
+            std::cerr << "crds-cli: " << ShownPath(bare)
+                      << " is a symbolic link to a folder; give the folder itself\n";
+            return false;
+        }
         if (!IsRealFolder(path)) {
             files.push_back(FileInFolder{nullptr, {}, path});
             continue;
@@ -81,19 +108,10 @@ bool CollectFiles(const FileArguments& arguments, const char* verb,
             return false;
         }
         RaiseOpenFileLimit();
-        WalkOpenTree(WithoutTrailingSeparators(path), extension, onError,
+        WalkOpenTree(bare, extension, onError,
                      [&files](FileInFolder&& file) { files.push_back(std::move(file)); });
     }
-    return true;
-}
-
-bool CollectFiles(const FileArguments& arguments, const char* verb, std::vector<fs::path>& files,
-                  bool& walkFailed) {
-    std::vector<FileInFolder> found;
-    if (!CollectFiles(arguments, verb, found, walkFailed))
-        return false;
-    for (auto& file : found)
-        files.push_back(std::move(file.path));
+    DropRepeatedFiles(files);
     return true;
 }
 

@@ -4,7 +4,6 @@
 // file under it, as `rm -r` takes them (hidden folders entered, names beginning with '~'
 // kept), walked inside folders held open (see open_tree_walk.h).
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,21 +13,20 @@ namespace crds::cli {
 
 struct FileArguments {
     bool recursive = false;
-    std::string extension = "*";  // with recursive: "txt" or ".txt"; "*" for all
+    std::string extension = "*";  // with recursive: "txt" or ".txt", any case; "*" for all
     std::vector<std::string> paths;
 };
 
 // Appends the files named by `arguments` to `files`: a file given by its path has no
 // folder yet (its folder is opened when its turn comes); a walked file keeps the folder
-// it was found in open. False (with the reason on stderr) for an argument that cannot be
-// used; `verb` names what the command would do with a folder's files ("delete",
+// it was found in open. A file named twice (or found again by a walk) is taken once.
+// `delete` and `check` both take their files from here, so that check forecasts exactly
+// the files delete would destroy. False (with the reason on stderr) for an argument that
+// cannot be used: a folder without --recursive, or a symbolic link to a folder given as
+// a folder; `verb` names what the command would do with a folder's files ("delete",
 // "check"). A folder that cannot be read is reported on stderr, sets `walkFailed`, and
 // the walk goes on.
 bool CollectFiles(const FileArguments& arguments, const char* verb,
                   std::vector<FileInFolder>& files, bool& walkFailed);
-
-// The same, as paths.
-bool CollectFiles(const FileArguments& arguments, const char* verb,
-                  std::vector<std::filesystem::path>& files, bool& walkFailed);
 
 }  // namespace crds::cli

@@ -2,8 +2,12 @@
 // Which file system holds a path: where it is mounted and what type it is, so that a
 // message can name it ("btrfs at /mnt/data") and a command can be given for it.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "engine/folder_handle.h"
 
 namespace crds::platform {
 
@@ -15,5 +19,9 @@ struct FileSystemPlace {
 // The file system of `path` (which must exist; links are followed). Raises
 // crds::RuntimeError when it cannot be found out.
 FileSystemPlace FileSystemOf(const std::filesystem::path& path);
+
+// The bytes this user may still write on the file system of a folder held open;
+// nothing when it cannot be found out. Never throws.
+std::optional<std::uint64_t> AvailableBytes(const FolderHandle& folder) noexcept;
 
 }  // namespace crds::platform
