@@ -55,10 +55,13 @@ void SetUpCheck(CLI::App& app, CommandResult& result) {
     auto arguments = std::make_shared<FileArguments>();
     auto* recursive = command->add_flag("-r,--recursive", arguments->recursive,
                                         "Check the files in the folders given and in all "
-                                        "their subfolders");
+                                        "their subfolders, as delete takes them (a symbolic "
+                                        "link to a folder is refused: give the folder itself)");
     command
         ->add_option("--ext", arguments->extension,
-                     "With --recursive: only files with this extension (default: * for all)")
+                     "With --recursive: only files with this extension, with or without its "
+                     "dot, in any case (txt also takes A.TXT, as the window does; a name that is "
+                     "only .txt has no extension; default: * for all)")
         ->needs(recursive);
     command->add_option("PATH", arguments->paths, "The files (and with --recursive, folders)")
         ->required();

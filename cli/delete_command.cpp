@@ -224,11 +224,13 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
     auto* recursive = command->add_flag("-r,--recursive", options->files.recursive,
                                         "Delete every file in the folders given and in "
                                         "all their subfolders, hidden ones included (the "
-                                        "folders themselves stay)");
+                                        "folders themselves stay; a symbolic link to a "
+                                        "folder is refused: give the folder itself)");
     command
         ->add_option("--ext", options->files.extension,
                      "With --recursive: only files with this extension, with or without "
-                     "its dot (default: * for all)")
+                     "its dot, in any case (txt also takes A.TXT, as the window does; a name "
+                     "that is only .txt has no extension; default: * for all)")
         ->needs(recursive);
     command
         ->add_option("-j,--jobs", options->jobs,
