@@ -128,7 +128,8 @@ void Announce(const fs::path& folder) {
     std::string size;
     try {
         const platform::FileSystemPlace place = platform::FileSystemOf(folder);
-        where = (place.type.empty() ? "" : place.type + " at ") + ShownPath(place.mountPoint);
+        where = (place.type.empty() ? "" : ShownText(place.type) + " at ") +
+                ShownPath(place.mountPoint);
         size = " (about " +
                ByteSizeText(platform::SystemFillTarget().Space(folder).availableBytes) + ")";
     } catch (const RuntimeError&) {

@@ -73,7 +73,7 @@ std::vector<WipeFreePlace> KeptContentPlaces(const RunSummary& summary) {
 
 std::string PlaceText(const WipeFreePlace& place) {
     const std::string mount = ShownPath(place.mountPoint);
-    return place.fileSystem.empty() ? mount : place.fileSystem + " at " + mount;
+    return place.fileSystem.empty() ? mount : ShownText(place.fileSystem) + " at " + mount;
 }
 
 std::string WipeFreeOfferText(const std::vector<WipeFreePlace>& places) {

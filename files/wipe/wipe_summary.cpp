@@ -11,7 +11,7 @@ namespace {
 std::string Where(const FreeSpaceWipeResult& result) {
     const std::string place =
         ShownPath(result.mountPoint.empty() ? result.folder : result.mountPoint);
-    return result.fileSystem.empty() ? place : result.fileSystem + " at " + place;
+    return result.fileSystem.empty() ? place : ShownText(result.fileSystem) + " at " + place;
 }
 
 void AddList(std::string& text, const char* heading, const std::vector<std::string>& lines) {
