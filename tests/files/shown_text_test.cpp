@@ -12,8 +12,10 @@
 namespace crds {
 namespace {
 
+#ifndef _WIN32
 // Reads a shown text back as a reader of the report would; false when it holds an
-// escape that ShownText never writes.
+// escape that ShownText never writes. (On Windows the backslash is the separator and
+// reads as itself.)
 bool ReadBack(std::string_view shown, std::string& text) {
     text.clear();
     for (std::size_t at = 0; at < shown.size(); ++at) {
@@ -52,6 +54,7 @@ bool ReadBack(std::string_view shown, std::string& text) {
     }
     return true;
 }
+#endif
 
 // Nothing in a shown text drives a terminal or breaks a line: no C0 or C1 control, no
 // DEL, and valid UTF-8 throughout.
