@@ -3,7 +3,6 @@
 // it in place, or why it cannot be destroyed where it lies. Exit code 0 when every file
 // can be destroyed in place, 1 when some cannot, 2 for bad arguments.
 
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -12,16 +11,16 @@
 #include "cli/file_arguments.h"
 #include "files/deletion/deletion_forecast.h"
 #include "files/deletion/run_summary.h"
-#include "files/platform/path_text.h"
+#include "files/platform/shown_text.h"
 
 namespace crds::cli {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 int RunCheck(const FileArguments& arguments) {
-    std::vector<fs::path> files;
+    // The files delete would take, found the same way, each looked at inside the folder
+    // delete would rename it in.
+    std::vector<FileInFolder> files;
     WalkReport walk;
     if (!CollectFiles(arguments, "check", files, walk))
         return kUsageError;
@@ -34,7 +33,7 @@ int RunCheck(const FileArguments& arguments) {
     bool onFlash = false;
     for (const auto& file : files) {
         const DeletionForecast forecast = ForecastDeletion(file);
-        std::cout << PathUtf8(file) << ": " << forecast.Describe() << '\n';
+        std::cout << ShownPath(file.path) << ": " << ShownText(forecast.Describe()) << '\n';
         if (forecast.CanDestroy())
             ++destroyable;
         onFlash = onFlash || forecast.onFlash;
@@ -58,10 +57,13 @@ void SetUpCheck(CLI::App& app, CommandResult& result) {
     auto arguments = std::make_shared<FileArguments>();
     auto* recursive = command->add_flag("-r,--recursive", arguments->recursive,
                                         "Check the files in the folders given and in all "
-                                        "their subfolders");
+                                        "their subfolders, as delete takes them (a symbolic "
+                                        "link to a folder is refused: give the folder itself)");
     command
         ->add_option("--ext", arguments->extension,
-                     "With --recursive: only files with this extension (default: * for all)")
+                     "With --recursive: only files with this extension, with or without its "
+                     "dot, in any case (txt also takes A.TXT, as the window does; a name that is "
+                     "only .txt has no extension; default: * for all)")
         ->needs(recursive);
     command
         ->add_flag("--one-file-system", arguments->oneFileSystem,

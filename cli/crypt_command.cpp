@@ -14,6 +14,8 @@
 #include "engine/codepage.h"
 #include "engine/engine.h"
 #include "engine/keys.h"
+#include "files/platform/path_text.h"
+#include "files/platform/shown_text.h"
 
 namespace crds::cli {
 
@@ -44,7 +46,7 @@ int RunCrypt(const CryptOptions& options) {
     const fs::path destination =
         options.destination.empty() ? source : ArgumentPath(options.destination);
 
-    ProgressLine progress("crds-cli: " + source.filename().string(),
+    ProgressLine progress("crds-cli: " + PathUtf8(source.filename()),
                           StderrIsTerminal() && SizeOf(source) > kProgressThreshold);
     Engine engine;
     // Ctrl-C (or SIGTERM, SIGHUP) asks the engine to cancel at its next checkpoint, which
@@ -62,7 +64,7 @@ int RunCrypt(const CryptOptions& options) {
     engine.CryptFile(source, destination, Utf8ToUtf16(options.keyA), Utf8ToUtf16(options.keyB));
 
     if (engine.CryptStatus != CryptStatusCode::Success)
-        std::cerr << engine.CryptMessage << '\n';
+        std::cerr << ShownText(engine.CryptMessage) << '\n';  // it may name the file
     return StatusNumber(engine.CryptStatus);
 }
 

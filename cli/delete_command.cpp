@@ -30,10 +30,8 @@
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/link_groups.h"
 #include "files/deletion/parallel_run.h"
-#include "files/deletion/path_identity.h"
 #include "files/deletion/run_summary.h"
 #include "files/platform/file_services.h"
-#include "files/platform/path_text.h"
 #include "files/platform/shown_text.h"
 #include "files/wipe/wipe_free_offer.h"
 
@@ -143,9 +141,6 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
     WalkReport walk;
     if (!CollectFiles(given, "delete", files, walk))
         return kUsageError;
-    // A file named twice (or found again by a walk, or reached through a linked folder)
-    // is one file.
-    DropRepeatedFiles(files);
     if (files.empty()) {
         std::cout << "No files to delete.\n";
         PrintOtherFileSystems(walk);
@@ -244,11 +239,13 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
     auto* recursive = command->add_flag("-r,--recursive", options->files.recursive,
                                         "Delete every file in the folders given and in "
                                         "all their subfolders, hidden ones included (the "
-                                        "folders themselves stay)");
+                                        "folders themselves stay; a symbolic link to a "
+                                        "folder is refused: give the folder itself)");
     command
         ->add_option("--ext", options->files.extension,
                      "With --recursive: only files with this extension, with or without "
-                     "its dot (default: * for all)")
+                     "its dot, in any case (txt also takes A.TXT, as the window does; a name "
+                     "that is only .txt has no extension; default: * for all)")
         ->needs(recursive);
     command
         ->add_flag("--one-file-system", options->files.oneFileSystem,

@@ -1,13 +1,16 @@
 #include "cli/file_arguments.h"
 
 #include <iostream>
+#include <set>
 #include <system_error>
 
 #include "cli/command_line.h"
 #include "engine/file_io.h"
 #include "engine/runtime_error.h"
+#include "files/deletion/path_identity.h"
 #include "files/deletion/run_summary.h"
 #include "files/platform/folder_access.h"
+#include "files/platform/path_text.h"
 #include "files/platform/shown_text.h"
 #include "files/walk/open_tree_walk.h"
 
@@ -20,6 +23,16 @@ namespace fs = std::filesystem;
 // A folder itself, not a link to one (on Windows a junction too is a link).
 bool IsRealFolder(const fs::path& path) {
     return RealFileLayer()->Inspect(path).kind == EntryKind::Directory;
+}
+
+// A symbolic link (on Windows a junction too) that leads to a folder. The walk never
+// follows a link: given where a folder is meant ("L/", or "L" with --recursive), it is
+// refused with its reason rather than walked elsewhere or reported as a missing folder.
+bool IsLinkToFolder(const fs::path& path, const fs::path& withoutSeparators) {
+    if (RealFileLayer()->Inspect(withoutSeparators).kind != EntryKind::Symlink)
+        return false;
+    std::error_code error;
+    return fs::is_directory(path, error);
 }
 
 // "dir/" and "dir//" walk as "dir", so that the walk's paths have single separators. A
@@ -78,6 +91,12 @@ bool CollectFiles(const FileArguments& arguments, const char* verb,
             std::cerr << "crds-cli: an empty PATH names no file\n";
             return false;
         }
+        const fs::path bare = WithoutTrailingSeparators(path);
+        if ((arguments.recursive || EndsInSeparator(path)) && IsLinkToFolder(path, bare)) {
+            std::cerr << "crds-cli: " << ShownPath(bare)
+                      << " is a symbolic link to a folder; give the folder itself\n";
+            return false;
+        }
         if (!IsRealFolder(path)) {
             files.push_back(FileInFolder{nullptr, {}, path});
             continue;
@@ -90,19 +109,12 @@ bool CollectFiles(const FileArguments& arguments, const char* verb,
         if (!options.cache)
             options.cache = std::make_shared<FolderCache>(platform::FoldersToHoldOpen());
         WalkOpenTree(
-            WithoutTrailingSeparators(path), extension, onError,
+            bare, extension, onError,
             [&files](FileInFolder&& file) { files.push_back(std::move(file)); }, options);
     }
-    return true;
-}
-
-bool CollectFiles(const FileArguments& arguments, const char* verb, std::vector<fs::path>& files,
-                  WalkReport& walk) {
-    std::vector<FileInFolder> found;
-    if (!CollectFiles(arguments, verb, found, walk))
-        return false;
-    for (auto& file : found)
-        files.push_back(std::move(file.path));
+    // A file named twice (or found again by a walk, or reached through a linked folder)
+    // is one file.
+    DropRepeatedFiles(files);
     return true;
 }
 

@@ -4,7 +4,6 @@
 // file under it, as `rm -r` takes them (hidden folders entered, names beginning with '~'
 // kept), walked inside folders held open (see open_tree_walk.h).
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@ namespace crds::cli {
 struct FileArguments {
     bool recursive = false;
     bool oneFileSystem = false;   // with recursive: other file systems are not entered
-    std::string extension = "*";  // with recursive: "txt" or ".txt"; "*" for all
+    std::string extension = "*";  // with recursive: "txt" or ".txt", any case; "*" for all
     std::vector<std::string> paths;
 };
 
@@ -30,16 +29,15 @@ struct WalkReport {
 
 // Appends the files named by `arguments` to `files`: a file given by its path has no
 // folder yet (its folder is opened when its turn comes); a walked file keeps the folder
-// it was found in (see walked_folder.h). False (with the reason on stderr) for an
-// argument that cannot be used; `verb` names what the command would do with a folder's
-// files ("delete", "check"). A folder that cannot be read is reported on stderr, sets
-// `walk.failed`, and the walk goes on.
+// it was found in (see walked_folder.h). A file named twice (or found again by a walk,
+// or reached through a linked folder) is taken once. `delete` and `check` both take their
+// files from here, so that check forecasts exactly the files delete would destroy. False
+// (with the reason on stderr) for an argument that cannot be used: a folder without
+// --recursive, or a symbolic link to a folder given as a folder; `verb` names what the
+// command would do with a folder's files ("delete", "check"). A folder that cannot be
+// read is reported on stderr, sets `walk.failed`, and the walk goes on.
 bool CollectFiles(const FileArguments& arguments, const char* verb,
                   std::vector<FileInFolder>& files, WalkReport& walk);
-
-// The same, as paths.
-bool CollectFiles(const FileArguments& arguments, const char* verb,
-                  std::vector<std::filesystem::path>& files, WalkReport& walk);
 
 // The other file systems the walks went into, then those left out, a line each on
 // stdout, for the end of a command's summary; nothing when there were none.

@@ -8,6 +8,7 @@
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/empty_option_values.h"
+#include "files/platform/shown_text.h"
 
 #ifndef CRDS_VERSION
 #define CRDS_VERSION "unknown"
@@ -23,8 +24,12 @@ int main(int argc, char** argv) {
         "(3..33, its message on stderr); name: 1 when a text cannot be scrambled; delete: 1 "
         "when some file was not destroyed; check: 1 when some file cannot be destroyed in "
         "place; wipe-free: 1 when some free space was left unwiped.");
-    // An argument error prints what was wrong and the usage of the command at hand.
-    app.failure_message(CLI::FailureMessage::help);
+    // An argument error prints what was wrong and the usage of the command at hand; what
+    // was wrong may quote an argument, shown escaped like every name.
+    app.failure_message([](const CLI::App* command, const CLI::Error& error) {
+        return "ERROR: " + error.get_name() + ": " + crds::ShownText(error.what()) + "\n" +
+               command->help();
+    });
 
     crds::cli::CommandResult result;
     crds::cli::SetUpCommands(app, result);

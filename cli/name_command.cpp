@@ -15,6 +15,7 @@
 #include "engine/keys.h"
 #include "engine/name_scrambler.h"
 #include "engine/runtime_error.h"
+#include "files/platform/shown_text.h"
 
 namespace crds::cli {
 
@@ -60,7 +61,8 @@ int RunName(const NameOptions& options) {
     for (const auto& text : options.texts) {
         if (options.decode && !IsScrambledText(text)) {
             std::cout.flush();
-            std::cerr << "crds-cli: not a scrambled text (hexadecimal groups): " << text << '\n';
+            std::cerr << "crds-cli: not a scrambled text (hexadecimal groups): " << ShownText(text)
+                      << '\n';
             return 1;
         }
         try {
@@ -68,7 +70,7 @@ int RunName(const NameOptions& options) {
                       << '\n';
         } catch (const std::exception& error) {
             std::cout.flush();
-            std::cerr << "crds-cli: " << error.what() << '\n';
+            std::cerr << "crds-cli: " << ShownText(error.what()) << '\n';
             return 1;
         }
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "files/platform/shown_text.h"
+
 namespace crds::cli {
 
 bool StderrIsTerminal() {
@@ -11,7 +13,7 @@ bool StderrIsTerminal() {
 }
 
 ProgressLine::ProgressLine(std::string label, bool enabled)
-    : label_(std::move(label)), enabled_(enabled) {}
+    : label_(ShownText(label)), enabled_(enabled) {}
 
 ProgressLine::~ProgressLine() {
     if (shown_) {
@@ -34,7 +36,7 @@ void ProgressLine::UpdateText(const std::string& text) {
     if (!enabled_)
         return;
     shown_ = true;
-    std::fprintf(stderr, "\r\033[K%s  %s", label_.c_str(), text.c_str());
+    std::fprintf(stderr, "\r\033[K%s  %s", label_.c_str(), ShownText(text).c_str());
     std::fflush(stderr);
 }
 

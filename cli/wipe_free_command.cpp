@@ -23,7 +23,7 @@
 #include "engine/runtime_error.h"
 #include "files/platform/file_system_place.h"
 #include "files/platform/fill_target.h"
-#include "files/platform/path_text.h"
+#include "files/platform/shown_text.h"
 #include "files/wipe/byte_size_text.h"
 #include "files/wipe/free_space_wipe.h"
 #include "files/wipe/wipe_summary.h"
@@ -125,12 +125,13 @@ std::string ProgressText(const WipeProgress& progress) {
 
 // What the run will do to the machine, said before anything is written.
 void Announce(const fs::path& folder) {
-    std::string where = PathUtf8(folder);
+    std::string where = ShownPath(folder);
     std::string size;
     try {
         const auto held = FolderHandle::Open(folder);
         const platform::FileSystemPlace place = platform::FileSystemOf(*held);
-        where = (place.type.empty() ? "" : place.type + " at ") + PathUtf8(place.mountPoint);
+        where = (place.type.empty() ? "" : ShownText(place.type) + " at ") +
+                ShownPath(place.mountPoint);
         size = " (about " + ByteSizeText(platform::SystemFillTarget().Space(*held).availableBytes) +
                ")";
     } catch (const RuntimeError&) {
@@ -150,11 +151,11 @@ int RunWipeFree(const WipeFreeOptions& options) {
     }
     const fs::file_status status = fs::status(folder, error);
     if (!fs::exists(status)) {
-        std::cerr << "crds-cli: no such folder: " << options.path << '\n';
+        std::cerr << "crds-cli: no such folder: " << ShownText(options.path) << '\n';
         return kUsageError;
     }
     if (!fs::is_directory(status)) {
-        std::cerr << "crds-cli: " << options.path
+        std::cerr << "crds-cli: " << ShownText(options.path)
                   << " is not a folder; give a folder on the file system to wipe\n";
         return kUsageError;
     }

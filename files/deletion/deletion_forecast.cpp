@@ -1,10 +1,13 @@
 #include "files/deletion/deletion_forecast.h"
 
-#include <system_error>
+#include <memory>
+#include <optional>
 
 #include "engine/container_format.h"
-#include "engine/file_io.h"
-#include "files/platform/link_count.h"
+#include "engine/runtime_error.h"
+#include "files/deletion/listed_path.h"
+#include "files/platform/file_system_place.h"
+#include "files/platform/folder_entries.h"
 #include "files/platform/permission_check.h"
 #include "files/platform/placement_check.h"
 
@@ -24,16 +27,14 @@ std::uint64_t RoundUp(std::uint64_t n) {
 
 // Whether the folder lacks the room that the largest possible container beyond the
 // content could take: banner, check block, extension and trailer, and HE3's stored form.
-bool TooFullForContainer(const fs::path& path, std::uint64_t size) {
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::error_code error;
-    const fs::space_info space = fs::space(folder, error);
-    if (error)
+bool TooFullForContainer(const FolderHandle& folder, const fs::path& name, std::uint64_t size) {
+    const std::optional<std::uint64_t> available = platform::AvailableBytes(folder);
+    if (!available)
         return false;
-    const std::uint64_t extension = path.extension().native().size();
+    const std::uint64_t extension = name.extension().native().size();
     const std::uint64_t largest =
         size + kBannerSize + kCheckBlockMax + extension + 1 + 4 + kTrailerSize;
-    return space.available < RoundUp(largest) - RoundUp(size);
+    return *available < RoundUp(largest) - RoundUp(size);
 }
 
 std::string NotVerifiedSuffix(const PlacementVerdict& placement) {
@@ -77,48 +78,58 @@ std::string DeletionForecast::Describe() const {
     return {};
 }
 
-DeletionForecast ForecastDeletion(const fs::path& listed, const RewriteOptions& options) {
+DeletionForecast ForecastDeletion(const FileInFolder& file, const RewriteOptions& options) {
     DeletionForecast forecast;
-    forecast.path = listed;
-    const EntryInfo info = RealFileLayer()->Inspect(listed);
-    switch (info.kind) {
-        case EntryKind::Missing:
-            forecast.kind = ForecastKind::NotFound;
-            return forecast;
-        case EntryKind::Directory:
+    forecast.path = file.path;
+    std::shared_ptr<const FolderHandle> folder = file.folder;
+    fs::path name = file.name;
+    if (!folder) {
+        ListedPath place = SplitListedPath(file.path);
+        name = fs::path(std::move(place.name));
+        try {
+            folder = FolderHandle::Open(fs::path(place.folder));
+        } catch (const RuntimeError&) {
+            return forecast;  // not found: no folder of it to rename it in
+        }
+    }
+    const std::optional<platform::EntryState> state = platform::LookAt(*folder, name);
+    if (!state)
+        return forecast;
+    switch (state->kind) {
+        case platform::EntryKindAt::Folder:
             forecast.kind = ForecastKind::NotAFile;
             forecast.detail = "a folder: left alone";
             return forecast;
-        case EntryKind::Regular:
-        case EntryKind::Symlink:
+        case platform::EntryKindAt::File:
+        case platform::EntryKindAt::Symlink:
             break;
-        default:
+        case platform::EntryKindAt::Other:
             forecast.kind = ForecastKind::NotAFile;
             forecast.detail = "not a regular file: it would be removed without being overwritten";
             break;
     }
-    if (std::string why = platform::WhyNotPermitted(listed); !why.empty()) {
+    if (std::string why = platform::WhyNotPermitted(*folder, name); !why.empty()) {
         forecast.kind = ForecastKind::NotPermitted;
         forecast.detail = std::move(why);
         return forecast;
     }
-    if (info.kind == EntryKind::Symlink) {
+    if (state->kind == platform::EntryKindAt::Symlink) {
         forecast.kind = ForecastKind::SymbolicLink;
         return forecast;
     }
-    if (info.kind != EntryKind::Regular)
+    if (state->kind != platform::EntryKindAt::File)
         return forecast;
-    if (LinkCount(listed) > 1) {
+    if (state->links > 1) {
         forecast.kind = ForecastKind::OtherLinks;
         return forecast;
     }
-    if (info.size == 0) {
+    if (state->size == 0) {
         forecast.kind = ForecastKind::Empty;
         return forecast;
     }
-    forecast.onFlash = platform::OnFlashStorage(listed);
+    forecast.onFlash = platform::OnFlashStorage(*folder, name);
     // A look that changes nothing: pending writes are not placed first.
-    const platform::FilePlacement now = platform::ReadPlacement(listed, false);
+    const platform::FilePlacement now = platform::ReadPlacement(*folder, name, false);
     forecast.placement = ForeseeRewrite(now);
     if (forecast.placement.Kept()) {
         forecast.kind = ForecastKind::NotInPlace;
@@ -126,16 +137,20 @@ DeletionForecast ForecastDeletion(const fs::path& listed, const RewriteOptions& 
         // Its holes stay holes: neither the container nor the memory budget is involved.
         forecast.kind = ForecastKind::Sparse;
         forecast.dataRanges = now.dataRanges->size();
-    } else if (!ContainerFitsMemoryNow(info.size, options)) {
+    } else if (!ContainerFitsMemoryNow(state->size, options)) {
         forecast.kind = ForecastKind::Streamed;
         forecast.detail = "too large to be held in memory";
-    } else if (TooFullForContainer(listed, info.size)) {
+    } else if (TooFullForContainer(*folder, name, state->size)) {
         forecast.kind = ForecastKind::Streamed;
         forecast.detail = "the disk may be too full for the container";
     } else {
         forecast.kind = ForecastKind::InPlace;
     }
     return forecast;
+}
+
+DeletionForecast ForecastDeletion(const fs::path& listed, const RewriteOptions& options) {
+    return ForecastDeletion(FileInFolder{nullptr, {}, listed}, options);
 }
 
 }  // namespace crds

@@ -9,6 +9,7 @@
 
 #include "files/deletion/placement_verdict.h"
 #include "files/deletion/rewrite_options.h"
+#include "files/platform/file_in_folder.h"
 
 namespace crds {
 
@@ -43,6 +44,11 @@ struct DeletionForecast {
     std::string Describe() const;
 };
 
+// Looks at the file where the deletion would: inside its folder as held open (a walked
+// file), or inside the folder of its path opened as the deletion opens it (a file given
+// by its path, `file.folder` empty). Nothing on the way is looked up by name again, so a
+// path beyond the system's limit is forecast as it would be deleted.
+DeletionForecast ForecastDeletion(const FileInFolder& file, const RewriteOptions& options = {});
 DeletionForecast ForecastDeletion(const std::filesystem::path& listed,
                                   const RewriteOptions& options = {});
 

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
 #include <cerrno>
@@ -161,6 +162,13 @@ FileSystemPlace FileSystemOf(const fs::path& path) {
     if (place.type.empty())
         place.type = TypeFromMagic(current);
     return place;
+}
+
+std::optional<std::uint64_t> AvailableBytes(const FolderHandle& folder) noexcept {
+    struct statvfs volume {};
+    if (::fstatvfs(folder.native(), &volume) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
 }
 
 }  // namespace crds::platform

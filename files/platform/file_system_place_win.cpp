@@ -37,6 +37,16 @@ FileSystemPlace FileSystemOf(const FolderHandle& folder) {
     return FileSystemOf(folder.path());  // the held handle keeps the folder there
 }
 
+std::optional<std::uint64_t> AvailableBytes(const FolderHandle& folder) noexcept {
+    // The held folder stays where it was opened.
+    std::error_code error;
+    const fs::space_info space =
+        fs::space(folder.path().empty() ? fs::path(".") : folder.path(), error);
+    if (error)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(space.available);
+}
+
 }  // namespace crds::platform
 
 #endif  // _WIN32

@@ -29,6 +29,7 @@ struct EntryState {
     EntryKindAt kind = EntryKindAt::Other;
     FileIdentity identity;
     std::uint64_t links = 0;  // hard links (names) of the file
+    std::uint64_t size = 0;   // bytes of content (of a file)
 };
 
 // What stands under `name` in `folder`, never following a link; nothing when the name

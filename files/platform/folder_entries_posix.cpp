@@ -52,6 +52,7 @@ EntryState StateOf(const struct stat& st) {
         state.kind = EntryKindAt::Symlink;
     state.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     state.links = static_cast<std::uint64_t>(st.st_nlink);
+    state.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     return state;
 }
 

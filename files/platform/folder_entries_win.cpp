@@ -32,6 +32,7 @@ std::optional<EntryState> StateOfHandle(HANDLE handle) {
     state.identity = {info.dwVolumeSerialNumber,
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     state.links = info.nNumberOfLinks;
+    state.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return state;
 }
 

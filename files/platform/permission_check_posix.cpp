@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 #ifdef __linux__
-bool Unchangeable(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+bool Unchangeable(int folder, const char* name) {
+    const int fd =
+        ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     long flags = 0;
@@ -36,33 +37,57 @@ bool Unchangeable(const fs::path& path) {
 }
 #endif
 
+// The rules for `name` inside the folder open as `folder` (an O_PATH descriptor serves).
+std::string WhyNotPermittedAt(int folder, const char* name) {
+    struct stat file {};
+    struct stat dir {};
+    if (*name == '\0' || ::fstatat(folder, name, &file, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstat(folder, &dir) != 0)
+        return {};  // a missing file says so itself
+    struct statvfs volume {};
+    if (::fstatvfs(folder, &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0)
+        return "read-only file system";
+    if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return "no write access to the folder";
+    const uid_t user = ::geteuid();
+    if ((dir.st_mode & S_ISVTX) != 0 && user != 0 && user != file.st_uid && user != dir.st_uid)
+        return "the folder lets only a file's owner rename or delete it";
+    if (!S_ISREG(file.st_mode))
+        return {};
+#ifdef __linux__
+    if (Unchangeable(folder, name))
+        return "the file is immutable or append-only";
+#endif
+    // The sequence makes its own files writable; others must be writable already.
+    if (user != 0 && user != file.st_uid && ::faccessat(folder, name, W_OK, AT_EACCESS) != 0)
+        return "no write access to the file";
+    return {};
+}
+
 }  // namespace
 
 std::string WhyNotPermitted(const fs::path& path) noexcept {
     try {
         const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-        struct stat file {};
-        struct stat dir {};
-        if (::lstat(path.c_str(), &file) != 0 || ::stat(folder.c_str(), &dir) != 0)
-            return {};  // a missing file says so itself
-        struct statvfs volume {};
-        if (::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0)
-            return "read-only file system";
-        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-            return "no write access to the folder";
-        const uid_t user = ::geteuid();
-        if ((dir.st_mode & S_ISVTX) != 0 && user != 0 && user != file.st_uid && user != dir.st_uid)
-            return "the folder lets only a file's owner rename or delete it";
-        if (!S_ISREG(file.st_mode))
-            return {};
-#ifdef __linux__
-        if (Unchangeable(path))
-            return "the file is immutable or append-only";
+#ifdef O_PATH
+        constexpr int kLookOnly = O_PATH;
+#else
+        constexpr int kLookOnly = O_RDONLY;
 #endif
-        // The sequence makes its own files writable; others must be writable already.
-        if (user != 0 && user != file.st_uid &&
-            ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-            return "no write access to the file";
+        const int fd = ::open(folder.c_str(), kLookOnly | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        std::string why = WhyNotPermittedAt(fd, path.filename().c_str());
+        ::close(fd);
+        return why;
+    } catch (...) {
+    }
+    return {};
+}
+
+std::string WhyNotPermitted(const FolderHandle& folder, const fs::path& name) noexcept {
+    try {
+        return WhyNotPermittedAt(folder.native(), name.c_str());
     } catch (...) {
     }
     return {};

@@ -10,6 +10,10 @@ std::string WhyNotPermitted(const std::filesystem::path&) noexcept {
     return {};
 }
 
+std::string WhyNotPermitted(const FolderHandle&, const std::filesystem::path&) noexcept {
+    return {};
+}
+
 }  // namespace crds::platform
 
 #endif  // _WIN32

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/file_io.h"
+#include "engine/folder_handle.h"
 
 namespace crds::platform {
 
@@ -93,6 +94,11 @@ struct FilePlacement {
 // a look that must change nothing passes false. Never throws.
 FilePlacement ReadPlacement(const std::filesystem::path& path, bool flushFirst) noexcept;
 
+// The same look at the file `name` (a bare name) inside a folder held open, as the
+// deletion looks at it: a path beyond the system's limit is no obstacle.
+FilePlacement ReadPlacement(const FolderHandle& folder, const std::filesystem::path& name,
+                            bool flushFirst) noexcept;
+
 // The same look through a file already open, so that what is judged is the file being
 // rewritten, whatever its name leads to meanwhile; `path` names it: its folder for the
 // mount table, its name for an overlay's lower layers (the name it was listed under).
@@ -105,6 +111,7 @@ FilePlacement ReadOpenPlacement(NativeFile file, const std::filesystem::path& pa
 // True when the file lies on a device that does not seek (flash storage), which may
 // keep old copies of blocks internally; false when that is not so or not known.
 bool OnFlashStorage(const std::filesystem::path& path) noexcept;
+bool OnFlashStorage(const FolderHandle& folder, const std::filesystem::path& name) noexcept;
 
 #ifdef __linux__
 namespace detail {

@@ -458,12 +458,14 @@ FilePlacement LookAt(int fd, const fs::path& path, bool flushFirst,
     return placement;
 }
 
-FilePlacement Look(const fs::path& path, bool flushFirst) noexcept {
+// `name` is looked up in the folder `at` (AT_FDCWD: the working folder); `path` names
+// the file for the mount table.
+FilePlacement Look(int at, const char* name, const fs::path& path, bool flushFirst) noexcept {
     // Read-only, so that a look changes nothing (an overlay copies a file up when it is
     // opened for writing).
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = ::openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         FilePlacement placement;
@@ -474,36 +476,60 @@ FilePlacement Look(const fs::path& path, bool flushFirst) noexcept {
     return LookAt(fd, path, flushFirst, nullptr);
 }
 
+// Whether the device of the file `st` describes (at `path`) does not seek.
+bool OnNonRotatingDevice(const struct stat& st, const fs::path& path) {
+    dev_t device = st.st_dev;
+    if (::major(device) == 0) {
+        // btrfs, overlays and network mounts have no block device of their own in
+        // st_dev; the mount table names the device behind them, if any.
+        const auto mount = MountOf(path);
+        struct stat source {};
+        if (!mount || mount->source.rfind("/dev/", 0) != 0 ||
+            ::stat(mount->source.c_str(), &source) != 0 || !S_ISBLK(source.st_mode))
+            return false;
+        device = source.st_rdev;
+    }
+    return detail::NonRotational(::major(device), ::minor(device), "/sys").value_or(false);
+}
+
 }  // namespace
 
 FilePlacement ReadPlacement(const fs::path& path, bool flushFirst) noexcept {
-    return Look(path, flushFirst);
+    return Look(AT_FDCWD, path.c_str(), path, flushFirst);
+}
+
+FilePlacement ReadPlacement(const FolderHandle& folder, const fs::path& name,
+                            bool flushFirst) noexcept {
+    try {
+        return Look(folder.native(), name.c_str(), folder.PathOf(name), flushFirst);
+    } catch (const std::exception& error) {
+        FilePlacement placement;
+        placement.failure = error.what();
+        return placement;
+    }
 }
 
 FilePlacement ReadOpenPlacement(NativeFile file, const fs::path& path, bool flushFirst,
                                 const FilePlacement* earlier) noexcept {
     if (file == NoNativeFile())
-        return Look(path, flushFirst);
+        return Look(AT_FDCWD, path.c_str(), path, flushFirst);
     return LookAt(file, path, flushFirst, earlier);
 }
 
 bool OnFlashStorage(const fs::path& path) noexcept {
     try {
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0)
-            return false;
-        dev_t device = st.st_dev;
-        if (::major(device) == 0) {
-            // btrfs, overlays and network mounts have no block device of their own in
-            // st_dev; the mount table names the device behind them, if any.
-            const auto mount = MountOf(path);
-            struct stat source {};
-            if (!mount || mount->source.rfind("/dev/", 0) != 0 ||
-                ::stat(mount->source.c_str(), &source) != 0 || !S_ISBLK(source.st_mode))
-                return false;
-            device = source.st_rdev;
-        }
-        return detail::NonRotational(::major(device), ::minor(device), "/sys").value_or(false);
+        return ::lstat(path.c_str(), &st) == 0 && OnNonRotatingDevice(st, path);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool OnFlashStorage(const FolderHandle& folder, const fs::path& name) noexcept {
+    try {
+        struct stat st {};
+        return ::fstatat(folder.native(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               OnNonRotatingDevice(st, folder.PathOf(name));
     } catch (const std::exception&) {
         return false;
     }
@@ -527,12 +553,32 @@ FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
     return placement;
 }
 
+FilePlacement ReadPlacement(const FolderHandle& folder, const fs::path& name, bool) noexcept {
+    FilePlacement placement;
+    struct stat st {};
+    if (::fstatat(folder.native(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        placement.failure = ErrnoText(errno);
+        return placement;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        placement.failure = "not a regular file";
+        return placement;
+    }
+    placement.size = static_cast<std::uint64_t>(st.st_size);
+    placement.readable = true;
+    return placement;
+}
+
 FilePlacement ReadOpenPlacement(NativeFile, const fs::path& path, bool flushFirst,
                                 const FilePlacement*) noexcept {
     return ReadPlacement(path, flushFirst);
 }
 
 bool OnFlashStorage(const fs::path&) noexcept {
+    return false;
+}
+
+bool OnFlashStorage(const FolderHandle&, const fs::path&) noexcept {
     return false;
 }
 

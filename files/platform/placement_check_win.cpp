@@ -198,7 +198,16 @@ FilePlacement ReadOpenPlacement(NativeFile file, const fs::path& path, bool flus
     return LookAt(static_cast<HANDLE>(file), path);
 }
 
+FilePlacement ReadPlacement(const FolderHandle& folder, const fs::path& name,
+                            bool flushFirst) noexcept {
+    return ReadPlacement(folder.PathOf(name), flushFirst);  // the held folder stays there
+}
+
 bool OnFlashStorage(const fs::path&) noexcept {
+    return false;
+}
+
+bool OnFlashStorage(const FolderHandle&, const fs::path&) noexcept {
     return false;
 }
 

@@ -6,6 +6,12 @@ namespace crds {
 
 namespace {
 
+#ifdef _WIN32
+constexpr bool kEscapeBackslash = false;  // the separator; never part of a name
+#else
+constexpr bool kEscapeBackslash = true;
+#endif
+
 void AppendHex(std::string& out, unsigned char byte) {
     constexpr char kDigits[] = "0123456789ABCDEF";
     out += "\\x";
@@ -52,7 +58,10 @@ std::string ShownText(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte == '\n') {
+        if (byte == '\\' && kEscapeBackslash) {
+            out += "\\\\";
+            ++at;
+        } else if (byte == '\n') {
             out += "\\n";
             ++at;
         } else if (byte == '\t') {

@@ -23,9 +23,9 @@ void WalkOpenTree(const fs::path& root, std::string_view extension, const Folder
             throw error;
         onError(folder, error);
     };
-    std::optional<WildcardPattern> pattern;
+    std::optional<ExtensionPattern> pattern;
     if (extension != "*")
-        pattern.emplace("*." + std::string(extension));
+        pattern.emplace(extension);
     const std::shared_ptr<FolderCache> cache =
         walk.cache ? walk.cache : std::make_shared<FolderCache>(platform::FoldersToHoldOpen());
 

@@ -33,8 +33,9 @@ struct OpenTreeWalk {
 // Calls `onFile` for each file: folder by folder breadth-first (each level grouped by
 // parent in the parents' order), each folder's names in byte order. The shown path is
 // the root as given, the separator and the names. `extension` "*" takes every file,
-// anything else only names matching "*." + extension. A folder that cannot be opened
-// or read goes to `onError` (raised when there is none) and the walk goes on.
+// anything else only names with that extension (ExtensionPattern: case ignored, ".txt"
+// has none). A folder that cannot be opened or read goes to `onError` (raised when there
+// is none) and the walk goes on.
 void WalkOpenTree(const std::filesystem::path& root, std::string_view extension,
                   const FolderError& onError,
                   const std::function<void(FileInFolder&& file)>& onFile,

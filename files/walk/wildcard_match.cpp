@@ -144,4 +144,12 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     return WildcardPattern(pattern).Matches(name);
 }
 
+ExtensionPattern::ExtensionPattern(std::string_view extension)
+    : pattern_("*." + std::string(extension)) {}
+
+bool ExtensionPattern::Matches(std::string_view name) const {
+    const std::size_t stem = name.find_first_not_of('.');
+    return stem != std::string_view::npos && pattern_.Matches(name.substr(stem));
+}
+
 }  // namespace crds

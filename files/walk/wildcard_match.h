@@ -28,6 +28,20 @@ private:
 
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
+// The names that have a given extension ("txt", wildcards allowed; "" for the names
+// that have none): those "*." + extension matches by the rules above, case ignored,
+// where the dots a name begins with belong to its stem, so that ".txt" and ".bashrc"
+// have no extension.
+class ExtensionPattern {
+public:
+    explicit ExtensionPattern(std::string_view extension);  // UTF-8, without the dot
+
+    bool Matches(std::string_view name) const;
+
+private:
+    WildcardPattern pattern_;
+};
+
 // Folds a code point for comparison without regard to case (ASCII, Latin-1, Latin
 // Extended-A, Greek and Cyrillic capitals; everything else stays as it is).
 char32_t FoldCase(char32_t c);

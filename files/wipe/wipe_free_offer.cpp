@@ -16,7 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // A path as a POSIX shell reads it back: bare when it is made of harmless characters
-// only, else in single quotes (a quote inside becoming '\'').
+// only, else in single quotes (a quote inside becoming '\''). A path that holds control
+// characters or bytes that are no UTF-8 goes in $'...' with the escapes of every other
+// message (bash and POSIX shells read them back), so that the command neither forges a
+// line nor reaches the terminal raw.
 std::string ShellWord(const std::string& text) {
     const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -24,6 +27,12 @@ std::string ShellWord(const std::string& text) {
     });
     if (plain)
         return text;
+    if (const std::string shown = ShownText(text); shown != text) {
+        std::string quoted = "$'";
+        for (const char c : shown)
+            quoted += c == '\'' ? std::string("\\'") : std::string(1, c);
+        return quoted + "'";
+    }
     std::string quoted = "'";
     for (const char c : text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -100,8 +109,8 @@ std::string OutOfWipeReachText(const RunSummary& summary, std::size_t namesShown
 }
 
 std::string PlaceText(const WipeFreePlace& place) {
-    const std::string mount = PathUtf8(place.mountPoint);
-    return place.fileSystem.empty() ? mount : place.fileSystem + " at " + mount;
+    const std::string mount = ShownPath(place.mountPoint);
+    return place.fileSystem.empty() ? mount : ShownText(place.fileSystem) + " at " + mount;
 }
 
 std::string WipeFreeOfferText(const std::vector<WipeFreePlace>& places) {

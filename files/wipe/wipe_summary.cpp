@@ -1,6 +1,6 @@
 #include "files/wipe/wipe_summary.h"
 
-#include "files/platform/path_text.h"
+#include "files/platform/shown_text.h"
 #include "files/wipe/byte_size_text.h"
 
 namespace crds {
@@ -10,8 +10,8 @@ namespace {
 // "ext4 at /mnt/data", or the folder alone when the file system is unknown.
 std::string Where(const FreeSpaceWipeResult& result) {
     const std::string place =
-        PathUtf8(result.mountPoint.empty() ? result.folder : result.mountPoint);
-    return result.fileSystem.empty() ? place : result.fileSystem + " at " + place;
+        ShownPath(result.mountPoint.empty() ? result.folder : result.mountPoint);
+    return result.fileSystem.empty() ? place : ShownText(result.fileSystem) + " at " + place;
 }
 
 void AddList(std::string& text, const char* heading, const std::vector<std::string>& lines) {
@@ -19,14 +19,14 @@ void AddList(std::string& text, const char* heading, const std::vector<std::stri
         return;
     text += std::string("\n") + heading;
     for (const auto& line : lines)
-        text += "\n- " + line;
+        text += "\n- " + ShownText(line);  // they name paths as they are
 }
 
 }  // namespace
 
 std::string LeftoverRemovedText(const std::filesystem::path& leftover) {
     return "Removed the working folder of an earlier wipe that did not finish: " +
-           PathUtf8(leftover);
+           ShownPath(leftover);
 }
 
 std::string WipeSummaryText(const FreeSpaceWipeResult& result, LeftoverLines leftovers) {
@@ -46,7 +46,7 @@ std::string WipeSummaryText(const FreeSpaceWipeResult& result, LeftoverLines lef
         text += "Overwrote " + amount + ".";
     if (!result.workFolder.empty()) {
         text += result.cleanUpFailed ? "\nThe fill could not all be removed: delete the folder " +
-                                           PathUtf8(result.workFolder) + " to free the space."
+                                           ShownPath(result.workFolder) + " to free the space."
                                      : "\nThe fill was removed.";
     }
     AddList(text, "Not overwritten:", result.unreached);

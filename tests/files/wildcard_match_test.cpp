@@ -66,5 +66,40 @@ TEST(FoldCase, PairsCapitalsWithSmallLetters) {
     EXPECT_EQ(FoldCase(U'\u4E2D'), U'\u4E2D');
 }
 
+TEST(ExtensionPattern, IgnoresCaseAndGivesADotFileNoExtension) {
+    struct Row {
+        const char* extension;
+        const char* name;
+        bool matches;
+    };
+    const Row rows[] = {
+        // Case is ignored, as the window's folder collection ignores it.
+        {"txt", "a.txt", true},
+        {"txt", "B.TXT", true},
+        {"txt", "c.Txt", true},
+        {"TXT", "d.txt", true},
+        {"txt", "a.b.txt", true},
+        {"txt", "a.txt.bak", false},
+        {"txt", "atxt", false},
+        // A name that is only a dot and the extension is a hidden file without one.
+        {"txt", ".txt", false},
+        {"txt", "..txt", false},
+        {"txt", ".notes.txt", true},
+        // No extension ("--ext ."): dot files without a further dot are among them.
+        {"", "README", true},
+        {"", ".bashrc", true},
+        {"", "a.txt", false},
+        {"", ".notes.txt", false},
+        // Wildcards and longer extensions keep working.
+        {"t?t", "a.TXT", true},
+        {"tar.gz", "a.tar.gz", true},
+        {"tar.gz", ".tar.gz", false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ExtensionPattern(row.extension).Matches(row.name), row.matches)
+            << "--ext \"" << row.extension << "\" on \"" << row.name << "\"";
+    }
+}
+
 }  // namespace
 }  // namespace crds

@@ -52,6 +52,12 @@ TEST(WipeFreeOffer, NamesEachFileSystemAndGivesACommandAShellReadsBack) {
          "The file system ext4 at /x kept the old content of these files elsewhere on the "
          "drive. Wiping its free space destroys it:\n"
          "crds-cli wipe-free '/x/$HOME;rm *'"},
+        {"names with a line break, an escape, a quote and a backslash",
+         {{"/mnt/a\nb", "ext4", "/mnt/a\nb/it's\x1B[2J"}, {"/y", "xfs", "/y/a\\nb"}},
+         "The file systems ext4 at /mnt/a\\nb and xfs at /y kept the old content of these "
+         "files elsewhere on the drive. Wiping their free space destroys it:\n"
+         "crds-cli wipe-free $'/mnt/a\\nb/it\\'s\\x1B[2J'\n"
+         "crds-cli wipe-free $'/y/a\\\\nb'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
