@@ -81,16 +81,19 @@ std::string DeletionForecast::Describe() const {
 DeletionForecast ForecastDeletion(const FileInFolder& file, const RewriteOptions& options) {
     DeletionForecast forecast;
     forecast.path = file.path;
-    std::shared_ptr<const FolderHandle> folder = file.folder;
+    std::shared_ptr<const FolderHandle> folder;
     fs::path name = file.name;
-    if (!folder) {
-        ListedPath place = SplitListedPath(file.path);
-        name = fs::path(std::move(place.name));
-        try {
+    try {
+        if (file.folder) {
+            // As the deletion opens it: a walked folder moved or replaced since is refused.
+            folder = file.folder->Open();
+        } else {
+            ListedPath place = SplitListedPath(file.path);
+            name = fs::path(std::move(place.name));
             folder = FolderHandle::Open(fs::path(place.folder));
-        } catch (const RuntimeError&) {
-            return forecast;  // not found: no folder of it to rename it in
         }
+    } catch (const RuntimeError&) {
+        return forecast;  // not found: no folder of it to rename it in
     }
     const std::optional<platform::EntryState> state = platform::LookAt(*folder, name);
     if (!state)
