@@ -3,10 +3,11 @@
 // statement under the handler's error trap, so that a failure is reported with its
 // statement number and the run goes on with the next statement.
 //
-// The window is held busy from the first file to the end of the run: the engine lets
-// window events through while it works, and a second run, "Clear List", a drop or the
-// Delete key would otherwise work on the list under the loop. "Done." names the files
-// that were deleted without being overwritten or could not be deleted.
+// The window is held busy from the first file to the end of the run: its events run
+// between two files and, within a file's content, in the engine, and a second run,
+// "Clear List", a drop or the Delete key would otherwise work on the list under the
+// loop. "Done." names the files that were deleted without being overwritten or could
+// not be deleted.
 //
 // Meanwhile the button reads "Stop" (Esc does the same). A stop is taken between two
 // files, so the file at hand finishes its whole sequence and none is left renamed and
@@ -137,6 +138,11 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
             },
             134,
             [&](int i) {
+                // The window's events (Stop, Esc, a repaint, closing) run between two
+                // files, whatever their size: the engine lets them through only while it
+                // works on a file's content, which an empty file never has.
+                if (context.pump)
+                    context.pump();
                 // Closing the window ends the program: stop between two files.
                 if (window.quitRequested()) {
                     quitting = true;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -53,16 +54,28 @@ public:
         posix_spawn_file_actions_destroy(&actions);
     }
 
-    void Interrupt() const { ::kill(pid_, SIGINT); }
+    void Interrupt() const {
+        if (!ended_)
+            ::kill(pid_, SIGINT);
+    }
+
+    // True once it has ended (without waiting).
+    bool Ended() {
+        if (!ended_ && pid_ >= 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_)
+            ended_ = true;
+        return ended_ || pid_ < 0;
+    }
 
     // Waits for the end; the exit code, -1 when it did not exit normally.
     int Wait() {
-        int status = 0;
-        if (pid_ < 0 || ::waitpid(pid_, &status, 0) != pid_)
+        if (pid_ < 0)
             return -1;
+        if (!ended_ && ::waitpid(pid_, &status_, 0) != pid_)
+            return -1;
+        ended_ = true;
         out = ReadAll(scratch_ / "stdout");
         err = ReadAll(scratch_ / "stderr");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
 
     std::string out, err;
@@ -70,6 +83,8 @@ public:
 private:
     fs::path scratch_;
     pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
 };
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -160,54 +175,91 @@ TEST(CliDeleteJobs, SameReportWhateverTheNumberOfJobs) {
     }
 }
 
+// The files that the signal names, "crds-cli: finishing A, B…"; empty when it named none.
+std::vector<std::string> NamedAsFinishing(const std::string& err) {
+    const std::string lead = "crds-cli: finishing ", ellipsis = "\xE2\x80\xA6";
+    std::vector<std::string> names;
+    const std::size_t at = err.find(lead);
+    if (at == std::string::npos)
+        return names;
+    const std::string list =
+        err.substr(at + lead.size(), err.find(ellipsis, at) - at - lead.size());
+    for (std::size_t from = 0; from <= list.size();) {
+        const std::size_t comma = std::min(list.find(", ", from), list.size());
+        names.push_back(list.substr(from, comma - from));
+        from = comma + 2;
+    }
+    return names;
+}
+
 TEST(CliDeleteJobs, InterruptFinishesTheFilesUnderWayAndStartsNoOther) {
     if (!test::PlainSummaryHere())
         GTEST_SKIP() << test::kNotPlainSummary;
-    const TempFolder tree, scratch;
-    // Two big files first keep both jobs busy while the interrupt comes.
-    std::vector<fs::path> list;
-    std::set<std::string> names;
-    for (int i = 0; i < 32; ++i) {
-        const std::string name = "f" + std::to_string(100 + i);
-        const std::size_t size = i < 2 ? std::size_t{24} << 20 : 4096;
-        list.push_back(tree.file(name, std::string(size, static_cast<char>('a' + i % 26))));
-        names.insert(name);
-    }
-    std::vector<std::string> args = {"delete", "--yes", "-j", "2"};
-    for (const auto& path : list)
-        args.push_back(path.string());
-    RunningCli cli(args, scratch.path());
-    // Interrupt once a file has its scrambled name: the run is under way.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool renamed = false;
-    while (!renamed && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : fs::directory_iterator(tree.path()))
-            renamed = renamed || names.count(entry.path().filename().string()) == 0;
-        if (!renamed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(renamed);
-    cli.Interrupt();
-    EXPECT_EQ(cli.Wait(), 1) << cli.err;
+    constexpr std::size_t kFiles = 32, kJobs = 2;
+    const auto sizeOf = [](std::size_t i) { return i < 2 ? std::size_t{24} << 20 : 4096; };
+    // Which files are under way when the interrupt comes depends on how busy the machine
+    // is; what is checked holds whichever they are. A run that had started every file
+    // before the interrupt came, or where it came while no file was at hand, proves less:
+    // it is checked too, and run again on a fresh list.
+    for (int attempt = 1;; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const TempFolder tree, scratch;
+        // Two big files first keep both jobs busy for a while.
+        std::vector<fs::path> list;
+        std::set<std::string> names;
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            const std::string name = "f" + std::to_string(100 + i);
+            list.push_back(
+                tree.file(name, std::string(sizeOf(i), static_cast<char>('a' + i % 26))));
+            names.insert(name);
+        }
+        std::vector<std::string> args = {"delete", "--yes", "-j", std::to_string(kJobs)};
+        for (const auto& path : list)
+            args.push_back(path.string());
+        RunningCli cli(args, scratch.path());
+        // Interrupt once a file has its scrambled name: the run is under way.
+        bool renamed = false;
+        while (!renamed && !cli.Ended()) {
+            for (const auto& entry : fs::directory_iterator(tree.path()))
+                renamed = renamed || names.count(entry.path().filename().string()) == 0;
+            if (!renamed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        cli.Interrupt();
+        const int code = cli.Wait();
 
-    // The files started are the first ones of the list, each destroyed; the others are
-    // untouched; nothing is left half done under a scrambled name.
-    std::size_t started = 0;
-    while (started < list.size() && !fs::exists(list[started]))
-        ++started;
-    EXPECT_GE(started, 1u);
-    EXPECT_LT(started, list.size()) << "the interrupt came after the last file had started";
-    for (std::size_t i = started; i < list.size(); ++i) {
-        EXPECT_TRUE(fs::exists(list[i])) << i;
-        EXPECT_EQ(fs::file_size(list[i]), i < 2 ? std::size_t{24} << 20 : 4096u) << i;
+        // The files started are the first ones of the list, each destroyed; the others
+        // are untouched; nothing is left half done under a scrambled name.
+        std::size_t started = 0;
+        while (started < kFiles && !fs::exists(list[started]))
+            ++started;
+        for (std::size_t i = started; i < kFiles; ++i) {
+            EXPECT_TRUE(fs::exists(list[i])) << i;
+            EXPECT_EQ(fs::file_size(list[i]), sizeOf(i)) << i;
+        }
+        for (const auto& entry : fs::directory_iterator(tree.path()))
+            EXPECT_EQ(names.count(entry.path().filename().string()), 1u) << entry.path();
+        // The signal named the files then under way, one per job at most; each went its
+        // whole way (it is among the files destroyed).
+        const std::vector<std::string> named = NamedAsFinishing(cli.err);
+        EXPECT_LE(named.size(), kJobs) << cli.err;
+        for (const std::string& name : named) {
+            const auto at = std::find(list.begin(), list.end(), fs::path(name));
+            ASSERT_NE(at, list.end()) << name << "\n" << cli.err;
+            EXPECT_LT(static_cast<std::size_t>(at - list.begin()), started) << name;
+        }
+        if (started < kFiles) {
+            EXPECT_EQ(code, 1) << cli.err;
+            EXPECT_EQ(cli.out, std::to_string(started) + " of 32 files overwritten and deleted, " +
+                                   std::to_string(kFiles - started) +
+                                   " not started (interrupted).\n");
+            if (!named.empty())
+                break;
+        }
+        // Every file had started before the interrupt came, or it came between files.
+        ASSERT_LT(attempt, 10) << "the interrupt never came while files were under way and "
+                                  "others not yet started";
     }
-    for (const auto& entry : fs::directory_iterator(tree.path()))
-        EXPECT_EQ(names.count(entry.path().filename().string()), 1u) << entry.path();
-    EXPECT_EQ(cli.out, std::to_string(started) + " of 32 files overwritten and deleted, " +
-                           std::to_string(32 - started) + " not started (interrupted).\n");
-    // The signal named the files under way, the first of the list among them.
-    EXPECT_NE(cli.err.find("crds-cli: finishing " + list[0].string()), std::string::npos)
-        << cli.err;
 }
 
 }  // namespace

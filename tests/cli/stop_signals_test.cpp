@@ -41,12 +41,20 @@ struct Ended {
     int code = -1;   // exit code, or -1
     int signal = 0;  // the signal that ended it, or 0
     std::string out, err;
+    bool met = true;  // every signal was sent while `atHand` held (see RunAndSignal)
 };
 
-// Starts crds-cli with the arguments, waits until `ready` holds (or 20 s), sends the
-// signals one after another, and waits for the end.
+// Starts crds-cli with the arguments, waits until `ready` holds (or crds-cli ended),
+// sends the signals one after another, and waits for the end.
+//
+// With `atHand`, each signal is sent while crds-cli is stopped (SIGSTOP) and only when
+// `atHand` holds then; crds-cli takes it as it goes on (SIGCONT), before it takes another
+// step of the file at hand, so the signal meets what `atHand` saw however busy the
+// machine is. When `atHand` no longer holds (the file went its whole way before crds-cli
+// could be stopped), the rest of the signals are not sent and `met` is false.
 Ended RunAndSignal(const std::vector<std::string>& arguments, const fs::path& scratch,
-                   const std::function<bool()>& ready, const std::vector<int>& signals) {
+                   const std::function<bool()>& ready, const std::vector<int>& signals,
+                   const std::function<bool()>& atHand = {}) {
     const std::string out = (scratch / "stdout").string(), err = (scratch / "stderr").string();
     std::vector<std::string> args{CliPath()};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -68,36 +76,50 @@ Ended RunAndSignal(const std::vector<std::string>& arguments, const fs::path& sc
     Ended ended;
     if (pid < 0)
         return ended;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int status = 0;
     bool done = false;
-    while (!ready() && std::chrono::steady_clock::now() < deadline) {
+    while (!ready()) {
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             done = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    if (!done) {
-        for (const int signal : signals) {
-            // The next signal only once crds-cli has said it took this one (or after a
-            // second, for a command that says nothing): two signals of one kind that
-            // arrive while the first is still pending merge into one.
-            std::error_code error;
-            const auto said = fs::file_size(err, error);
-            ::kill(pid, signal);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            while (!done && fs::file_size(err, error) == said &&
-                   std::chrono::steady_clock::now() < until) {
-                done = ::waitpid(pid, &status, WNOHANG) == pid;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-            if (done)
-                break;
+    // Stops crds-cli; false when it ended instead.
+    const auto stop = [&] {
+        ::kill(pid, SIGSTOP);
+        if (::waitpid(pid, &status, WUNTRACED) != pid || WIFSTOPPED(status))
+            return true;
+        done = true;
+        return false;
+    };
+    for (const int signal : signals) {
+        if (done || (atHand && !stop())) {
+            ended.met = false;
+            break;
         }
-        if (!done)
-            ::waitpid(pid, &status, 0);
+        if (atHand && !atHand()) {
+            ended.met = false;
+            ::kill(pid, SIGCONT);
+            break;
+        }
+        // The next signal only once crds-cli has said it took this one (with a file at
+        // hand it always does; a command that says nothing gets a second): two signals
+        // of one kind that arrive while the first is still pending merge into one.
+        std::error_code error;
+        const auto said = fs::file_size(err, error);
+        ::kill(pid, signal);
+        if (atHand)
+            ::kill(pid, SIGCONT);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!done && fs::file_size(err, error) == said &&
+               (atHand || std::chrono::steady_clock::now() < until)) {
+            done = ::waitpid(pid, &status, WNOHANG) == pid;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
+    if (!done)
+        ::waitpid(pid, &status, 0);
     ended.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ended.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     ended.out = ReadAll(out);
@@ -118,7 +140,12 @@ struct Tree {
     TempFolder folder;
     fs::path big, scrambled;
     std::vector<fs::path> small;
-    Tree() {
+    Tree() { Lay(); }
+    // The files as they were before any run.
+    void Lay() {
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            fs::remove_all(entry.path());
+        small.clear();
         big = folder.file("big.txt", BigContent());
         scrambled = folder.path() / Utf16ToUtf8(ScrambledName(u"big.txt"));
         for (const char* name : {"s1.txt", "s2.txt", "s3.txt"})
@@ -135,7 +162,24 @@ struct Tree {
     std::function<bool()> Started() const {
         return [this] { return !fs::exists(big); };
     }
+    // The big file is renamed and not yet deleted: still at hand.
+    std::function<bool()> AtHand() const {
+        return [this] { return fs::exists(scrambled); };
+    }
 };
+
+// Runs the tree's deletion and sends the signals while the big file is at hand. A run
+// where the file went its whole way before they could all be sent (the machine was that
+// busy) proves nothing: the tree is laid anew and run again.
+Ended RunAndSignalAtHand(Tree& tree, const fs::path& scratch, const std::vector<int>& signals) {
+    for (int attempt = 1;; ++attempt) {
+        Ended ended =
+            RunAndSignal(tree.Arguments(), scratch, tree.Started(), signals, tree.AtHand());
+        if (ended.met || attempt == 10)
+            return ended;
+        tree.Lay();
+    }
+}
 
 TEST(StopSignals, DeleteFinishesTheFileAtHandAndCountsTheRest) {
     if (!test::PlainSummaryHere())
@@ -153,10 +197,10 @@ TEST(StopSignals, DeleteFinishesTheFileAtHandAndCountsTheRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const Tree tree;
+        Tree tree;
         const TempFolder scratch;
-        const Ended ended =
-            RunAndSignal(tree.Arguments(), scratch.path(), tree.Started(), c.signals);
+        const Ended ended = RunAndSignalAtHand(tree, scratch.path(), c.signals);
+        ASSERT_TRUE(ended.met) << "the big file was never at hand when a signal was sent";
         EXPECT_EQ(ended.code, 1) << ended.err;
         EXPECT_EQ(ended.out,
                   "1 of 4 files overwritten and deleted, 3 not started (interrupted).\n");
@@ -170,10 +214,10 @@ TEST(StopSignals, DeleteFinishesTheFileAtHandAndCountsTheRest) {
 }
 
 TEST(StopSignals, AThirdSignalEndsAtOnceAndNamesWhatIsLeft) {
-    const Tree tree;
+    Tree tree;
     const TempFolder scratch;
-    const Ended ended =
-        RunAndSignal(tree.Arguments(), scratch.path(), tree.Started(), {SIGTERM, SIGTERM, SIGTERM});
+    const Ended ended = RunAndSignalAtHand(tree, scratch.path(), {SIGTERM, SIGTERM, SIGTERM});
+    ASSERT_TRUE(ended.met) << "the big file was never at hand when a signal was sent";
     EXPECT_EQ(ended.code, 128 + SIGTERM);
     EXPECT_NE(
         ended.err.find(tree.big.string() + " is left under the name " + tree.scrambled.string()),

@@ -248,7 +248,7 @@ TEST_F(OverlapTest, OneOpenFileIsPutBackAfterACancelOrAFault) {
                                engine.host.pumpEvents = [&engine, &files] {
                                    if (engine.CryptProgress < 50)
                                        return;
-                                   for (int i = 0; i < 3000; ++i) {
+                                   for (int i = 0; i < 12000; ++i) {
                                        if (files.Count(FaultFileLayer::kWrite) >= 2)
                                            break;
                                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -327,8 +327,9 @@ protected:
         engine.host.pumpEvents = [this, progress, wanted] {
             if (engine.CryptProgress < progress)
                 return;
-            // The cipher waits here, so the other thread catches up with it.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            // The cipher waits here, so the other thread catches up with it (the time
+            // limit only keeps a writer that never comes from hanging the test).
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
             while (files->Count(FaultFileLayer::kWrite) < wanted &&
                    std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -519,6 +519,65 @@ TEST_F(DeletionRunTest, StopFinishesTheFileAtHandAndKeepsTheRestListed) {
     }
 }
 
+// Empty files never reach the engine, which lets window events through only while it
+// works on a file's content: the run itself lets them run between two files. A click on
+// Stop or an Esc that the window system delivers (queued, as a user's press comes) once
+// the second file is at hand is taken before the next file.
+TEST_F(DeletionRunTest, StopIsTakenBetweenEmptyFiles) {
+    form->show();
+    QPushButton* button = form->findChild<QPushButton*>(QStringLiteral("PushButton2"));
+    ASSERT_NE(button, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> presses = {
+        {"the button", [&] { QTest::mouseClick(button, Qt::LeftButton); }},
+        {"Esc in the list", [&] { QTest::keyClick(&form->listView(), Qt::Key_Escape); }},
+    };
+    constexpr int kFiles = 300;
+    for (const auto& [how, press] : presses) {
+        SCOPED_TRACE(how);
+        ui.forget();
+        std::vector<fs::path> files;
+        for (int i = 0; i < kFiles; ++i)
+            files.push_back(file(std::to_string(1000 + i) + ".empty", ""));
+        list(files);
+
+        // The bar first moves (to 1 %) as the second file comes up.
+        bool queued = false;
+        const QMetaObject::Connection atSecond =
+            QObject::connect(progressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+                if (queued || value == 0)
+                    return;
+                queued = true;
+                EXPECT_FALSE(fs::exists(files[0]));
+                QTimer::singleShot(0, form.get(), [&] { press(); });
+            });
+        ui.answerMessage(UiServices::Answer::Yes);
+        form->PushButton2_Click();
+        QObject::disconnect(atSecond);
+
+        EXPECT_TRUE(queued);
+        EXPECT_TRUE(reports().isEmpty()) << reports().join('\n').toStdString();
+        // The files before the stop went their whole way; the rest are listed and untouched.
+        const int left = form->fileList().count();
+        const int deleted = kFiles - left;
+        EXPECT_EQ(deleted, 2) << "the press was not taken before the third file";
+        EXPECT_EQ(lastBox().text.toStdString(),
+                  "Stopped. " + std::to_string(deleted) + " files were deleted.");
+        QStringList listed;
+        for (int i = deleted; i < kFiles; ++i)
+            listed.append(PathToQString(files[static_cast<std::size_t>(i)]));
+        EXPECT_EQ(form->fileList().items(), listed);
+        EXPECT_EQ(namesLeft().size(), static_cast<std::size_t>(left));
+        for (int i = 0; i < kFiles; ++i)
+            EXPECT_EQ(fs::exists(files[static_cast<std::size_t>(i)]), i >= deleted) << i;
+        EXPECT_FALSE(form->isBusy());
+        EXPECT_EQ(button->text(), "Start Deleting File(s)");
+
+        form->fileList().clear();
+        for (const auto& path : files)
+            fs::remove(path);
+    }
+}
+
 // Esc outside a run does nothing: no run starts, nothing is removed.
 TEST_F(DeletionRunTest, EscOutsideARunDoesNothing) {
     form->show();

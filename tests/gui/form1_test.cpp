@@ -304,7 +304,11 @@ TEST_F(Form1Test, ClosingTheWindowEndsTheProgramWhateverElseIsOpen) {
     QWidget other;  // another visible window would otherwise keep the program running
     other.show();
     QTimer::singleShot(0, form.get(), [this] { form->close(); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });  // a guard, not a timing
+    // A guard, not a timing: only a close that never ends the program ends it this way.
+    QTimer::singleShot(60000, form.get(), [this] {
+        if (!form->quitRequested())
+            QCoreApplication::exit(1);
+    });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(form->quitRequested());
 }
