@@ -4,11 +4,10 @@ namespace crds {
 
 namespace fs = std::filesystem;
 
-fs::path FolderHandle::PathOf(const fs::path& name) const {
-    // Built by concatenation, so that the folder is shown exactly as it was given.
-    if (path_.empty())
+fs::path FolderHandle::JoinedPath(const fs::path& folder, const fs::path& name) {
+    if (folder.empty())
         return name;
-    auto text = path_.native();
+    auto text = folder.native();
     if (text.back() != fs::path::preferred_separator && text.back() != '/')
         text += fs::path::preferred_separator;
     return fs::path(text + name.native());

@@ -37,7 +37,13 @@ public:
     // calls that take a path: the held handle keeps the folder there).
     const std::filesystem::path& path() const { return path_; }
     // The path of `name` inside the folder, for messages.
-    std::filesystem::path PathOf(const std::filesystem::path& name) const;
+    std::filesystem::path PathOf(const std::filesystem::path& name) const {
+        return JoinedPath(path_, name);
+    }
+    // `name` inside `folder`, joined by concatenation so that the folder is shown exactly
+    // as it was given.
+    static std::filesystem::path JoinedPath(const std::filesystem::path& folder,
+                                            const std::filesystem::path& name);
 
     FolderHandle(NativeFolder native, std::filesystem::path path)
         : native_(native), path_(std::move(path)) {}

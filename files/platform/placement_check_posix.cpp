@@ -537,10 +537,13 @@ bool OnFlashStorage(const FolderHandle& folder, const fs::path& name) noexcept {
 
 #else  // other POSIX systems
 
-FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
+namespace {
+
+// Only the size: these systems tell neither extents nor data ranges.
+FilePlacement SizeOnly(int at, const char* name) noexcept {
     FilePlacement placement;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
+    if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         placement.failure = ErrnoText(errno);
         return placement;
     }
@@ -553,20 +556,14 @@ FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
     return placement;
 }
 
+}  // namespace
+
+FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
+    return SizeOnly(AT_FDCWD, path.c_str());
+}
+
 FilePlacement ReadPlacement(const FolderHandle& folder, const fs::path& name, bool) noexcept {
-    FilePlacement placement;
-    struct stat st {};
-    if (::fstatat(folder.native(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        placement.failure = ErrnoText(errno);
-        return placement;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        placement.failure = "not a regular file";
-        return placement;
-    }
-    placement.size = static_cast<std::uint64_t>(st.st_size);
-    placement.readable = true;
-    return placement;
+    return SizeOnly(folder.native(), name.c_str());
 }
 
 FilePlacement ReadOpenPlacement(NativeFile, const fs::path& path, bool flushFirst,

@@ -106,13 +106,8 @@ std::shared_ptr<const FolderHandle> WalkedFolder::Open() const {
 }
 
 fs::path WalkedFolder::PathOf(const fs::path& name) const {
-    // Built by concatenation, as FolderHandle::PathOf does, so the root is shown as given.
-    if (path_.empty())
-        return name;
-    auto text = path_.native();
-    if (text.back() != fs::path::preferred_separator && text.back() != '/')
-        text += fs::path::preferred_separator;
-    return fs::path(text + name.native());
+    // As FolderHandle::PathOf does, so the root is shown as given.
+    return FolderHandle::JoinedPath(path_, name);
 }
 
 std::shared_ptr<const FolderHandle> WalkedFolder::Reopen(const FolderHandle* parent) const {

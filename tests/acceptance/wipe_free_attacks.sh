@@ -129,12 +129,20 @@ wipe_home() {
     pid=$!
 }
 
-# finish_wipe FREE: waits for root's run and stops the user's processes; then: exit 0, the summary names A, the free space of
-# A is FREE bytes as before, no fill of root's left in the user's folder, B untouched.
+# finish_wipe FREE [ABANDONED]: waits for root's run and stops the user's processes; then:
+# exit 0, the summary names A, the free space of A is FREE bytes as before, no fill of
+# root's left in the user's folder, B untouched.
 finish_wipe() {
-    local code=0 before=$1
+    local code=0 before=$1 abandoned=${2:-}
     wait "$pid" || code=$?
     stop_helpers
+    # A move that comes between the run's making of its folder and its opening of it
+    # (likelier the slower the machine) leaves that folder behind, empty, never used: it
+    # takes a block of A, so it goes before the free space is compared.
+    if [ -n "$abandoned" ] && [ -d "$abandoned" ] && [ -z "$(ls -A "$abandoned")" ]; then
+        echo "  the move came before the run opened its folder: that folder was left empty"
+        rmdir "$abandoned"
+    fi
     [ "$code" -eq 0 ] || fail "exit $code: $(cat "$work/out.txt" "$work/err.txt")"
     grep -qF " of free space on ext4 at $a in " "$work/out.txt" ||
         fail "the summary does not name the file system of A: $(cat "$work/out.txt")"
@@ -193,7 +201,7 @@ case_swap() {
         as_user mv -T "$folder" "$folder.aside" || fail "the user could not move $folder"
         as_user ln -s "$b/secret" "$folder" || fail "the user could not put a link in place"
         kill -CONT "$pid"
-        finish_wipe "$before"
+        finish_wipe "$before" "$folder.aside"
         [ -L "$folder" ] || fail "the user's link is gone"
         # Gone from where it was moved to; only a move that came before the run had opened
         # the folder (then taken for somebody else's, and never used) leaves it, empty.

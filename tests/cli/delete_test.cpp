@@ -22,6 +22,7 @@
 #include "engine/codepage.h"
 #include "files/deletion/scrambled_name.h"
 #include "support/plain_summary.h"
+#include "support/read_until.h"
 #include "support/run_program.h"
 
 namespace crds {
@@ -285,19 +286,6 @@ TEST(CliDelete, AFileReachedByTwoPathsIsOneFile) {
             EXPECT_TRUE(fs::is_empty(d));
         }
     }
-}
-
-// Reads from the terminal's master side until `text` shows or the child closes it.
-std::string ReadUntil(int master, const std::string& text) {
-    std::string seen;
-    char buffer[256];
-    while (seen.find(text) == std::string::npos) {
-        const ssize_t n = ::read(master, buffer, sizeof(buffer));
-        if (n <= 0)
-            break;
-        seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    return seen;
 }
 
 TEST(CliDelete, AsksOnATerminal) {

@@ -23,6 +23,7 @@
 #include "common/child_process.h"
 #include "common/temp_folder.h"
 #include "support/plain_summary.h"
+#include "support/read_until.h"
 #include "support/run_program.h"
 
 namespace crds {
@@ -183,18 +184,6 @@ TEST(CliRecursiveWalk, ReachesEveryFileOfTreesWiderAndDeeperThanTheOpenFileLimit
         EXPECT_EQ(tree.left(root), 0);
         RemoveChain(root);
     }
-}
-
-std::string ReadUntil(int master, const std::string& text) {
-    std::string seen;
-    char buffer[4096];
-    while (seen.find(text) == std::string::npos) {
-        const ssize_t n = ::read(master, buffer, sizeof(buffer));
-        if (n <= 0)
-            break;
-        seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    return seen;
 }
 
 // What the first folder of the tree becomes between the walk and the delete.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "support/read_until.h"
 
 namespace crds {
 namespace {
@@ -129,19 +130,6 @@ TEST(CliWipeFree, RefusesWhatItCannotUseAndWritesNothing) {
             left.push_back(entry.path().filename());
         EXPECT_EQ(left, std::vector<fs::path>{"plain.txt"});
     }
-}
-
-// Reads from the terminal's master side until `text` shows or the child closes it.
-std::string ReadUntil(int master, const std::string& text) {
-    std::string seen;
-    char buffer[256];
-    while (seen.find(text) == std::string::npos) {
-        const ssize_t n = ::read(master, buffer, sizeof(buffer));
-        if (n <= 0)
-            break;
-        seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    return seen;
 }
 
 TEST(CliWipeFree, OnATerminalWarnsThenAsksAndANoWritesNothing) {
