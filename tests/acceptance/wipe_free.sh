@@ -72,6 +72,17 @@ available() {
     df -B1 --output=avail "$mnt" | tail -1 | tr -d ' '
 }
 
+# free_space_back BEFORE: whether the free space comes back to BEFORE bytes. xfs frees
+# the blocks of removed files in the background, so it is given a while to.
+free_space_back() {
+    local i
+    for i in $(seq 120); do
+        [ "$(available)" -eq "$1" ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
 count() { { grep -a -o -F -- "$1" "$image" || true; } | wc -l; }
 
 # write_marked NAME SIZE: random text, the marker in front of every line; prints the marker.
@@ -94,13 +105,12 @@ leftovers() { find "$mnt" -maxdepth 1 -name '.crds-wipe-free-*' | wc -l; }
 # wipe_and_check [FREE]: runs wipe-free on $mnt; exit 0, nothing left, the free space as
 # it was (or FREE bytes).
 wipe_and_check() {
-    local before=${1:-} after code=0
+    local before=${1:-} code=0
     [ -n "$before" ] || before=$(available)
     "$cli" wipe-free --yes "$mnt" >"$work/out.txt" 2>"$work/err.txt" || code=$?
-    after=$(available)
     [ "$code" -eq 0 ] || fail "exit $code: $(cat "$work/out.txt" "$work/err.txt")"
     [ "$(leftovers)" -eq 0 ] || fail "a working folder is left"
-    [ "$after" -eq "$before" ] || fail "free space $after bytes, $before before"
+    free_space_back "$before" || fail "free space $(available) bytes, $before before"
     grep -qF " of free space on $(findmnt -n -o FSTYPE --target "$mnt") at $mnt in " "$work/out.txt" ||
         fail "the summary does not name the file system: $(cat "$work/out.txt")"
     echo "  $(grep '^Overwrote' "$work/out.txt")"
@@ -169,7 +179,7 @@ case_btrfs() {
     eval "\"\$cli\" wipe-free --yes ${command#crds-cli wipe-free }" >"$work/out.txt" 2>&1 || code=$?
     [ "$code" -eq 0 ] || fail "the offered command ($command) exited $code: $(cat "$work/out.txt")"
     [ "$(leftovers)" -eq 0 ] || fail "a working folder is left"
-    [ "$(available)" -eq "$before" ] || fail "the free space did not come back"
+    free_space_back "$before" || fail "the free space did not come back"
     echo "  $command: $(grep '^Overwrote' "$work/out.txt")"
     umount "$mnt"
     found=$(count "$marker")
@@ -203,7 +213,7 @@ case_sigint() {
     grep -q '^Stopped: overwrote ' "$work/out.txt" || fail "no 'Stopped:' summary: $(cat "$work/out.txt")"
     grep -q 'The fill was removed.' "$work/out.txt" || fail "the summary does not say the fill was removed"
     [ "$(leftovers)" -eq 0 ] || fail "a working folder is left after SIGINT"
-    [ "$(available)" -eq "$before" ] || fail "the free space did not come back after SIGINT"
+    free_space_back "$before" || fail "the free space did not come back after SIGINT"
     echo "  $(head -1 "$work/out.txt")"
 }
 

@@ -148,7 +148,12 @@ finish_wipe() {
         fail "the summary does not name the file system of A: $(cat "$work/out.txt")"
     [ "$(find "$home" -user 0 -type f | wc -l)" -eq 0 ] ||
         fail "fill of root's left in the user's folder: $(find "$home" -user 0 -type f)"
-    [ "$(available "$a")" -eq "$before" ] || fail "the free space of A did not come back"
+    local i back=no
+    for i in $(seq 120); do  # blocks of removed files may be freed in the background
+        [ "$(available "$a")" -eq "$before" ] && { back=yes; break; }
+        sleep 0.5
+    done
+    [ "$back" = yes ] || fail "the free space of A did not come back"
     [ "$(state_of_b)" = "$b_before" ] || fail "B changed: $(diff <(echo "$b_before") <(state_of_b))"
     echo "  $(grep '^Overwrote' "$work/out.txt" || head -1 "$work/out.txt")"
 }
