@@ -125,6 +125,7 @@ fresh_images() {
 
 # wipe_home: root's wipe of the user's folder, in the background ($pid).
 wipe_home() {
+    home_size=$(stat -c %s "$home")
     "$cli" wipe-free --yes "$home" >"$work/out.txt" 2>"$work/err.txt" &
     pid=$!
 }
@@ -148,6 +149,9 @@ finish_wipe() {
         fail "the summary does not name the file system of A: $(cat "$work/out.txt")"
     [ "$(find "$home" -user 0 -type f | wc -l)" -eq 0 ] ||
         fail "fill of root's left in the user's folder: $(find "$home" -user 0 -type f)"
+    # The entry of the working folder may have grown the user's folder by a block, which
+    # ext4 keeps (folders never shrink): that block is no fill.
+    before=$((before - ($(stat -c %s "$home") - home_size)))
     local i back=no
     for i in $(seq 120); do  # blocks of removed files may be freed in the background
         [ "$(available "$a")" -eq "$before" ] && { back=yes; break; }
