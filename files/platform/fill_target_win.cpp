@@ -11,6 +11,7 @@
 #include "engine/runtime_error.h"
 #include "files/platform/file_system_place.h"
 #include "files/platform/fill_target.h"
+#include "files/platform/path_text.h"
 
 // Not in every SDK's headers.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED
@@ -22,11 +23,6 @@ namespace crds::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Utf8(const fs::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 WriteResult Refused(std::size_t written, DWORD err, const fs::path& path) {
     WriteResult result;
@@ -46,7 +42,7 @@ WriteResult Refused(std::size_t written, DWORD err, const fs::path& path) {
             result.stop = WriteStop::Failed;
             break;
     }
-    result.error = std::system_category().message(static_cast<int>(err)) + ": " + Utf8(path);
+    result.error = std::system_category().message(static_cast<int>(err)) + ": " + PathUtf8(path);
     return result;
 }
 
@@ -93,7 +89,7 @@ public:
                 ErrorNumber::PathFileAccess,
                 "Cannot read the free space: " +
                     std::system_category().message(static_cast<int>(::GetLastError())) + ": " +
-                    Utf8(folder));
+                    PathUtf8(folder));
         }
         SpaceFigures space;
         const FileSystemPlace place = FileSystemOf(folder);

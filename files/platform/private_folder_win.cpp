@@ -14,6 +14,7 @@
 
 #include "engine/long_path.h"
 #include "engine/runtime_error.h"
+#include "files/platform/path_text.h"
 #include "files/platform/private_folder.h"
 
 namespace crds::platform {
@@ -22,13 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const fs::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::string Failure(DWORD err, const fs::path& path) {
-    return std::system_category().message(static_cast<int>(err)) + ": " + Utf8(path);
+    return std::system_category().message(static_cast<int>(err)) + ": " + PathUtf8(path);
 }
 
 // The process token's user and its default owner for new objects (for an elevated
