@@ -11,7 +11,7 @@
 #include "cli/file_arguments.h"
 #include "files/deletion/deletion_forecast.h"
 #include "files/deletion/run_summary.h"
-#include "files/platform/shown_text.h"
+#include "platform/shown_text.h"
 
 namespace crds::cli {
 

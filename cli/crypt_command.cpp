@@ -14,8 +14,8 @@
 #include "engine/codepage.h"
 #include "engine/engine.h"
 #include "engine/keys.h"
-#include "files/platform/path_text.h"
-#include "files/platform/shown_text.h"
+#include "platform/path_text.h"
+#include "platform/shown_text.h"
 
 namespace crds::cli {
 

@@ -5,13 +5,13 @@
 #include <system_error>
 
 #include "cli/command_line.h"
-#include "engine/file_io.h"
-#include "engine/runtime_error.h"
+#include "platform/file_io.h"
+#include "platform/runtime_error.h"
 #include "files/deletion/path_identity.h"
 #include "files/deletion/run_summary.h"
-#include "files/platform/folder_access.h"
-#include "files/platform/path_text.h"
-#include "files/platform/shown_text.h"
+#include "platform/folder_access.h"
+#include "platform/path_text.h"
+#include "platform/shown_text.h"
 #include "files/walk/open_tree_walk.h"
 
 namespace crds::cli {

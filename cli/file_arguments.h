@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "files/platform/file_in_folder.h"
-#include "files/platform/file_system_place.h"
+#include "platform/file_in_folder.h"
+#include "platform/file_system_place.h"
 
 namespace crds::cli {
 

@@ -8,7 +8,7 @@
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/empty_option_values.h"
-#include "files/platform/shown_text.h"
+#include "platform/shown_text.h"
 
 #ifndef CRDS_VERSION
 #define CRDS_VERSION "unknown"

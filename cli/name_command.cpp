@@ -14,8 +14,8 @@
 #include "engine/codepage.h"
 #include "engine/keys.h"
 #include "engine/name_scrambler.h"
-#include "engine/runtime_error.h"
-#include "files/platform/shown_text.h"
+#include "platform/runtime_error.h"
+#include "platform/shown_text.h"
 
 namespace crds::cli {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "files/platform/shown_text.h"
+#include "platform/shown_text.h"
 
 namespace crds::cli {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A one-line progress display on stderr, redrawn in place. It shows only on a
 // terminal: piped or redirected output gets nothing.
-// The label and texts are shown with names escaped (files/platform/shown_text.h).
+// The label and texts are shown with names escaped (platform/shown_text.h).
 
 #include <cstdio>
 #include <string>

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "engine/codepage.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 namespace {

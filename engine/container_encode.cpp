@@ -12,7 +12,7 @@
 #include "engine/codepage.h"
 #include "engine/engine.h"
 #include "engine/he3.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -37,7 +37,7 @@
 #include "engine/engine.h"
 #include "engine/he3_encoder.h"
 #include "engine/he3_format.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "engine/scramble_worker.h"
 
 namespace crds {

@@ -9,7 +9,7 @@
 
 #include "engine/codepage.h"
 #include "engine/engine.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

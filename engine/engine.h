@@ -26,7 +26,7 @@
 #include "engine/cipher.h"
 #include "engine/container_format.h"
 #include "engine/engine_state.h"
-#include "engine/file_io.h"
+#include "platform/file_io.h"
 #include "engine/overlap_settings.h"
 #include "engine/random_source.h"
 

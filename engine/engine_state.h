@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/crypt_status.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -38,7 +38,7 @@
 #include "engine/he3_bits.h"
 #include "engine/he3_format.h"
 #include "engine/he3_tree.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -19,7 +19,7 @@
 #include "engine/he3.h"
 #include "engine/he3_encoder.h"
 #include "engine/he3_format.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

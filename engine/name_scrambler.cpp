@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "engine/codepage.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/container_format.h"
-#include "engine/file_io.h"
+#include "platform/file_io.h"
 #include "engine/he3_encoder.h"
 
 namespace crds {

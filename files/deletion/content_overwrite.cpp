@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "engine/engine.h"
-#include "engine/file_io.h"
+#include "platform/file_io.h"
 #include "engine/keys.h"
 #include "files/deletion/container_memory.h"
 #include "files/deletion/streamed_overwrite.h"
-#include "files/platform/placement_check.h"
+#include "platform/placement_check.h"
 
 namespace crds {
 

@@ -9,7 +9,7 @@
 
 #include "files/deletion/placement_verdict.h"
 #include "files/deletion/rewrite_options.h"
-#include "files/platform/file_in_folder.h"
+#include "platform/file_in_folder.h"
 
 namespace crds {
 

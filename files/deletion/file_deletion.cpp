@@ -10,8 +10,8 @@
 #include "files/deletion/content_overwrite.h"
 #include "files/deletion/fresh_name.h"
 #include "files/deletion/scrambled_name.h"
-#include "files/platform/extended_attributes.h"
-#include "files/platform/path_text.h"
+#include "platform/extended_attributes.h"
+#include "platform/path_text.h"
 
 namespace crds {
 

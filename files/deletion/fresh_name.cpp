@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/platform/random_fill.h"
+#include "platform/random_fill.h"
 
 namespace crds {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "files/platform/folder_entries.h"
+#include "platform/folder_entries.h"
 
 namespace crds {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "files/deletion/file_deletion.h"
-#include "files/platform/file_in_folder.h"
+#include "platform/file_in_folder.h"
 
 namespace crds {
 

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "files/deletion/listed_path.h"
-#include "files/platform/folder_entries.h"
+#include "platform/folder_entries.h"
 
 namespace crds {
 

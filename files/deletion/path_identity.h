@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "files/platform/file_in_folder.h"
+#include "platform/file_in_folder.h"
 
 namespace crds {
 

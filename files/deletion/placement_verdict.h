@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "files/platform/placement_check.h"
+#include "platform/placement_check.h"
 
 namespace crds {
 

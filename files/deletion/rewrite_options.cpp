@@ -1,6 +1,6 @@
 #include "files/deletion/rewrite_options.h"
 
-#include "files/platform/available_memory.h"
+#include "platform/available_memory.h"
 
 namespace crds {
 

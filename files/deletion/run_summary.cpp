@@ -4,7 +4,7 @@
 #include <string>
 
 #include "files/deletion/path_identity.h"
-#include "files/platform/shown_text.h"
+#include "platform/shown_text.h"
 
 namespace crds {
 

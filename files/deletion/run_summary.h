@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/deletion/file_deletion.h"
-#include "files/platform/file_system_place.h"
+#include "platform/file_system_place.h"
 
 namespace crds {
 

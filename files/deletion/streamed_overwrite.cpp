@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/file_io.h"
-#include "files/platform/random_fill.h"
+#include "platform/file_io.h"
+#include "platform/random_fill.h"
 
 namespace crds {
 

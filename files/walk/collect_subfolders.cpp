@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "files/platform/file_services.h"
-#include "files/platform/path_text.h"
+#include "platform/file_services.h"
+#include "platform/path_text.h"
 
 namespace crds {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "files/platform/path_text.h"
+#include "platform/path_text.h"
 #include "files/walk/collect_subfolders.h"
 #include "files/walk/list_folder_files.h"
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "files/platform/file_services.h"
-#include "files/platform/path_text.h"
+#include "platform/file_services.h"
+#include "platform/path_text.h"
 #include "files/walk/wildcard_match.h"
 
 namespace crds {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_io.h"
-#include "files/platform/folder_access.h"
-#include "files/platform/folder_entries.h"
+#include "platform/file_io.h"
+#include "platform/folder_access.h"
+#include "platform/folder_entries.h"
 #include "files/walk/wildcard_match.h"
 
 namespace crds {

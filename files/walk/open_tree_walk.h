@@ -13,8 +13,8 @@
 #include <memory>
 #include <string_view>
 
-#include "files/platform/file_in_folder.h"
-#include "files/platform/walked_folder.h"
+#include "platform/file_in_folder.h"
+#include "platform/walked_folder.h"
 #include "files/walk/walk_callbacks.h"
 
 namespace crds {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -9,15 +9,15 @@
 #include <span>
 #include <system_error>
 
-#include "engine/folder_handle.h"
-#include "engine/runtime_error.h"
-#include "files/platform/file_system_place.h"
-#include "files/platform/fill_target.h"
-#include "files/platform/folder_entries.h"
-#include "files/platform/folder_lock.h"
-#include "files/platform/path_text.h"
-#include "files/platform/private_folder.h"
-#include "files/platform/random_fill.h"
+#include "platform/folder_handle.h"
+#include "platform/runtime_error.h"
+#include "platform/file_system_place.h"
+#include "platform/fill_target.h"
+#include "platform/folder_entries.h"
+#include "platform/folder_lock.h"
+#include "platform/path_text.h"
+#include "platform/private_folder.h"
+#include "platform/random_fill.h"
 #include "files/wipe/byte_size_text.h"
 #include "files/wipe/leftover_fill_folders.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/runtime_error.h"
-#include "files/platform/folder_entries.h"
-#include "files/platform/folder_lock.h"
-#include "files/platform/path_text.h"
-#include "files/platform/private_folder.h"
+#include "platform/runtime_error.h"
+#include "platform/folder_entries.h"
+#include "platform/folder_lock.h"
+#include "platform/path_text.h"
+#include "platform/private_folder.h"
 #include "files/wipe/free_space_wipe.h"
 
 namespace crds {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/folder_handle.h"
+#include "platform/folder_handle.h"
 
 namespace crds {
 

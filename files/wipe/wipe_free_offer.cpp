@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "files/deletion/run_summary.h"
-#include "files/platform/file_system_place.h"
-#include "files/platform/folder_access.h"
-#include "files/platform/path_text.h"
-#include "files/platform/shown_text.h"
+#include "platform/file_system_place.h"
+#include "platform/folder_access.h"
+#include "platform/path_text.h"
+#include "platform/shown_text.h"
 
 namespace crds {
 

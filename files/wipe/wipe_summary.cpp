@@ -1,6 +1,6 @@
 #include "files/wipe/wipe_summary.h"
 
-#include "files/platform/shown_text.h"
+#include "platform/shown_text.h"
 #include "files/wipe/byte_size_text.h"
 
 namespace crds {

@@ -27,7 +27,7 @@
 #include "engine/codepage.h"
 #include "engine/keys.h"
 #include "engine/name_scrambler.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "fuzz/checks/oracle.h"
 
 namespace crds::fuzz {

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "fuzz/checks/oracle.h"
 
 namespace crds::fuzz {

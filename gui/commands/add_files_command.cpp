@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QStringList>
 
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "gui/commands/drive_root_repair.h"
 
 namespace crds {

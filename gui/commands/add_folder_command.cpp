@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime_error.h"
-#include "files/platform/path_text.h"
+#include "platform/runtime_error.h"
+#include "platform/path_text.h"
 #include "files/walk/collect_subfolders.h"
 #include "files/walk/list_folder_files.h"
 #include "gui/commands/drive_root_repair.h"

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/kept_content_warning.h"
 #include "files/deletion/link_groups.h"

@@ -24,7 +24,7 @@
 #include <optional>
 #include <system_error>
 
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "files/walk/collect_tree_files.h"
 #include "gui/commands/list_appender.h"
 #include "gui/commands/walk_pump.h"

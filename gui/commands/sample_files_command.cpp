@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "files/walk/list_folder_files.h"
 #include "gui/window/app_texts.h"
 #include "gui/window/path_qstring.h"

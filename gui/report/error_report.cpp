@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/runtime_error.h"
-#include "files/platform/shown_text.h"
+#include "platform/runtime_error.h"
+#include "platform/shown_text.h"
 #include "gui/window/app_texts.h"
 
 namespace crds {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "gui/report/error_report.h"
 
 namespace crds {

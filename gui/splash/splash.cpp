@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include "engine/runtime_error.h"
-#include "files/platform/file_services.h"
+#include "platform/runtime_error.h"
+#include "platform/file_services.h"
 #include "gui/splash/pause.h"
 #include "gui/window/app_texts.h"
 #include "gui/window/center_form.h"

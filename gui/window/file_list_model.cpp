@@ -1,6 +1,6 @@
 #include "gui/window/file_list_model.h"
 
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "gui/window/path_qstring.h"
 
 namespace crds {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-#include "files/platform/file_services.h"
+#include "platform/file_services.h"
 #include "gui/commands/command_context.h"
 #include "gui/window/command_window.h"
 #include "gui/window/file_list_model.h"

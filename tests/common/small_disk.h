@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "files/platform/fill_target.h"
+#include "platform/fill_target.h"
 
 namespace crds::test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/keys.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/folder_handle.h"
+#include "platform/folder_handle.h"
 #include "engine/he3.h"
 #include "engine/keys.h"
 #include "support/container_fixture.h"

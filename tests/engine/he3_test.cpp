@@ -14,7 +14,7 @@
 
 #include "engine/he3_bits.h"
 #include "engine/he3_tree.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "support/he3_blocks.h"
 
 namespace crds {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/he3.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "fuzz/checks/he3_reference_decoder.h"
 #include "support/he3_blocks.h"
 

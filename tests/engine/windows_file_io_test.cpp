@@ -15,7 +15,7 @@
 #include "engine/codepage.h"
 #include "engine/container_format.h"
 #include "engine/engine.h"
-#include "engine/file_io.h"
+#include "platform/file_io.h"
 #include "engine/keys.h"
 #include "support/container_fixture.h"
 

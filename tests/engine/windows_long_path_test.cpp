@@ -2,7 +2,7 @@
 // A short path stays as it is, so the system treats it as always; a long one becomes
 // absolute, normalised and extended, for a drive and for a share alike.
 
-#include "engine/long_path.h"
+#include "platform/long_path.h"
 
 #include <gtest/gtest.h>
 

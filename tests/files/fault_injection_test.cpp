@@ -33,7 +33,7 @@
 #include "common/test_content.h"
 #include "engine/codepage.h"
 #include "engine/engine.h"
-#include "engine/file_io.h"
+#include "platform/file_io.h"
 #include "engine/keys.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/run_summary.h"

@@ -1,4 +1,4 @@
-#include "files/platform/file_services.h"
+#include "platform/file_services.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "common/child_process.h"
 #include "common/temp_folder.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds::platform {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "common/temp_folder.h"
 #include "engine/engine.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "files/deletion/file_deletion.h"
 #include "files/walk/open_tree_walk.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/platform/random_fill.h"
+#include "platform/random_fill.h"
 
 namespace crds {
 namespace {

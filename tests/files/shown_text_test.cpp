@@ -1,7 +1,7 @@
 // The one escaping of names in messages: what is escaped, what stays readable, and that
 // every shown text reads back to the one text it came from.
 
-#include "files/platform/shown_text.h"
+#include "platform/shown_text.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "engine/engine.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/scrambled_name.h"
-#include "files/platform/file_services.h"
+#include "platform/file_services.h"
 
 namespace crds {
 namespace {

@@ -12,7 +12,7 @@
 #include "common/temp_folder.h"
 #include "common/windows_files.h"
 #include "common/wine.h"
-#include "files/platform/file_services.h"
+#include "platform/file_services.h"
 #include "files/walk/collect_subfolders.h"
 #include "files/walk/collect_tree_files.h"
 #include "files/walk/list_folder_files.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 #include "gui/report/error_report.h"
 #include "gui/report/numbered_handler.h"
 #include "support/scripted_ui_services.h"

@@ -20,7 +20,7 @@
 
 #include "common/temp_folder.h"
 #include "engine/engine.h"
-#include "engine/runtime_error.h"
+#include "platform/runtime_error.h"
 
 namespace crds::test {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_io.h"
-#include "engine/folder_handle.h"
-#include "engine/runtime_error.h"
+#include "platform/file_io.h"
+#include "platform/folder_handle.h"
+#include "platform/runtime_error.h"
 
 namespace crds::test {
 

@@ -1,0 +1,209 @@
+// Windows file services: the system's own attribute, rename and listing calls. Links
+// (symbolic links and junctions) are handled as themselves, never as their targets.
+// Every path goes through LongPathForm, so that length is no limit.
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+#include "platform/long_path.h"
+#include "platform/runtime_error.h"
+#include "platform/file_services.h"
+
+namespace crds::platform {
+
+namespace {
+
+constexpr DWORD kAttributeMask = kReadOnly | kHidden | kSystem | kDirectory | kArchive;
+
+std::string Utf8(const fs::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string Describe(const char* what, const fs::path& path) {
+    return std::string(what) + ": " + Utf8(path);
+}
+
+// One place turns a system error code into the runtime error a user sees.
+[[noreturn]] void RaiseError(DWORD err, const fs::path& path) {
+    switch (err) {
+        case ERROR_FILE_NOT_FOUND:
+            throw RuntimeError(ErrorNumber::FileNotFound, Describe("File not found", path));
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_DIRECTORY:
+            throw RuntimeError(ErrorNumber::PathNotFound, Describe("Path not found", path));
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS:
+            throw RuntimeError(ErrorNumber::FileAlreadyExists,
+                               Describe("File already exists", path));
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+            throw RuntimeError(ErrorNumber::PermissionDenied, Describe("Permission denied", path));
+        default:
+            throw RuntimeError(ErrorNumber::PathFileAccess,
+                               Describe("Path/File access error", path) + " (" +
+                                   std::system_category().message(static_cast<int>(err)) + ")");
+    }
+}
+
+bool IsLink(DWORD attributes, DWORD reparseTag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) noexcept : handle_(handle) {}
+    ~FindHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            ::FindClose(handle_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE get() const noexcept { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace
+
+bool FileExists(const fs::path& path) noexcept {
+    return !path.empty() &&
+           ::GetFileAttributesW(LongPathForm(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void KillFile(const fs::path& path) noexcept {
+    if (path.empty())
+        return;
+    const DWORD attributes = ::GetFileAttributesW(LongPathForm(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        // Only a link to a folder is removed (as the link); a real folder never is.
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            ::RemoveDirectoryW(LongPathForm(path).c_str());
+        return;
+    }
+    ::DeleteFileW(LongPathForm(path).c_str());
+}
+
+namespace detail {
+
+void RenameByLink(const fs::path& from, const fs::path& to) {
+    if (!::CreateHardLinkW(LongPathForm(to).c_str(), LongPathForm(from).c_str(), nullptr)) {
+        const DWORD err = ::GetLastError();
+        RaiseError(err, err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? to : from);
+    }
+    if (!::DeleteFileW(LongPathForm(from).c_str())) {
+        const DWORD err = ::GetLastError();
+        ::DeleteFileW(LongPathForm(to).c_str());  // undo: the file keeps its old name only
+        RaiseError(err, from);
+    }
+}
+
+}  // namespace detail
+
+void RenameNoReplace(const fs::path& from, const fs::path& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the system refuses to replace anything, in one
+    // step; a symbolic link is moved as the link.
+    if (!::MoveFileExW(LongPathForm(from).c_str(), LongPathForm(to).c_str(), 0)) {
+        const DWORD err = ::GetLastError();
+        RaiseError(err, err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? to : from);
+    }
+}
+
+std::uint32_t GetAttributes(const fs::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(LongPathForm(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        RaiseError(::GetLastError(), path);
+    return attributes & kAttributeMask;
+}
+
+void SetAttributes(const fs::path& path, std::uint32_t attributes) {
+    const DWORD value = attributes & (kReadOnly | kHidden | kSystem | kArchive);
+    if (!::SetFileAttributesW(LongPathForm(path).c_str(),
+                              value == 0 ? FILE_ATTRIBUTE_NORMAL : value)) {
+        RaiseError(::GetLastError(), path);
+    }
+}
+
+std::vector<DirEntry> ListDirectory(const fs::path& folder) {
+    std::vector<DirEntry> entries;
+    WIN32_FIND_DATAW data{};
+    const fs::path pattern = folder / L"*";
+    const FindHandle find(::FindFirstFileExW(LongPathForm(pattern).c_str(), FindExInfoBasic, &data,
+                                             FindExSearchNameMatch, nullptr,
+                                             FIND_FIRST_EX_LARGE_FETCH));
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND)
+            return entries;  // a drive root with nothing on it
+        RaiseError(err == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : err, folder);
+    }
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        EntryType type = EntryType::File;
+        if (IsLink(data.dwFileAttributes, data.dwReserved0)) {
+            type = EntryType::Symlink;
+        } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            type = EntryType::Directory;
+        } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+            type = EntryType::Other;
+        }
+        entries.push_back(DirEntry{fs::path(name), type, data.dwFileAttributes & kAttributeMask});
+    } while (::FindNextFileW(find.get(), &data));
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_NO_MORE_FILES)
+        RaiseError(err, folder);
+    // Code-unit order of the names: the same order on every run.
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        return a.name.native() < b.name.native();
+    });
+    return entries;
+}
+
+std::vector<DirEntry> ListDirectoryTypes(const fs::path& folder) {
+    return ListDirectory(folder);  // the listing brings the attributes at no extra cost
+}
+
+fs::path ProgramFolder() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return fs::path(L".");
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return fs::path(buffer).parent_path();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+void SyncFolder(const fs::path& folder) noexcept {
+    const HANDLE handle =
+        ::CreateFileW(LongPathForm(folder).c_str(), GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    ::FlushFileBuffers(handle);
+    ::CloseHandle(handle);
+}
+
+}  // namespace crds::platform
+
+#endif  // _WIN32

@@ -1,0 +1,138 @@
+// On Windows the held folder handle keeps the folder in place (it does not share
+// delete), so a name inside it is reached through the folder's path.
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <system_error>
+
+#include "platform/long_path.h"
+#include "platform/runtime_error.h"
+#include "platform/file_services.h"
+#include "platform/folder_entries.h"
+#include "platform/path_text.h"
+
+namespace crds::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<EntryState> StateOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info))
+        return std::nullopt;
+    EntryState state;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        state.kind = EntryKindAt::Symlink;
+    else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        state.kind = EntryKindAt::Folder;
+    else
+        state.kind = EntryKindAt::File;
+    state.identity = {info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    state.links = info.nNumberOfLinks;
+    state.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return state;
+}
+
+}  // namespace
+
+std::optional<EntryState> LookAt(const FolderHandle& folder, const fs::path& name) noexcept {
+    if (name.empty())
+        return std::nullopt;
+    return LookAtPath(folder.PathOf(name));
+}
+
+std::optional<EntryState> LookAtPath(const fs::path& path) noexcept {
+    if (path.empty())
+        return std::nullopt;
+    const HANDLE handle = ::CreateFileW(
+        LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    auto state = StateOfHandle(handle);
+    ::CloseHandle(handle);
+    return state;
+}
+
+std::optional<EntryState> EntryAt(const FolderHandle& folder, const fs::path& name) {
+    const fs::path path = folder.PathOf(name);
+    const HANDLE handle = ::CreateFileW(
+        LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    DWORD err = ERROR_SUCCESS;
+    std::optional<EntryState> state;
+    if (handle == INVALID_HANDLE_VALUE) {
+        err = ::GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND)
+            return std::nullopt;
+    } else {
+        state = StateOfHandle(handle);
+        err = state ? ERROR_SUCCESS : ::GetLastError();
+        ::CloseHandle(handle);
+        if (state)
+            return state;
+    }
+    // A file whose delete waits for another program's handle refuses opens too: its
+    // name is still there.
+    if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION)
+        throw RuntimeError(ErrorNumber::PermissionDenied, "Permission denied: " + PathUtf8(path));
+    throw RuntimeError(ErrorNumber::PathFileAccess,
+                       "Path/File access error: " + PathUtf8(path) + " (" +
+                           std::system_category().message(static_cast<int>(err)) + ")");
+}
+
+std::optional<EntryState> LookAtOpen(NativeFile file) noexcept {
+    if (file == nullptr || file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    return StateOfHandle(file);
+}
+
+void RenameInFolder(const FolderHandle& folder, const fs::path& from, const fs::path& to) {
+    RenameNoReplace(folder.PathOf(from), folder.PathOf(to));
+}
+
+void AddOwnerReadWrite(const FolderHandle& folder, const fs::path& name) noexcept {
+    // Windows has no owner bits: archive alone clears what stops the rewrite and the
+    // delete.
+    try {
+        SetAttributes(folder.PathOf(name), kArchive);
+    } catch (...) {
+    }
+}
+
+void SetArchiveAt(const FolderHandle& folder, const fs::path& name) {
+    SetAttributes(folder.PathOf(name), kArchive);
+}
+
+void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile open) noexcept {
+    if (open != nullptr && open != INVALID_HANDLE_VALUE) {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        if (::SetFileInformationByHandle(open, FileDispositionInfo, &disposition,
+                                         sizeof(disposition))) {
+            return;
+        }
+    }
+    KillFile(folder.PathOf(name));
+}
+
+std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {
+    return ListDirectoryTypes(folder.path());
+}
+
+void SyncFolder(const FolderHandle& folder) noexcept {
+    SyncFolder(folder.path());
+}
+
+void FlushFolder(const FolderHandle& folder) {
+    // Windows flushes a folder only through a handle with write access, which is often
+    // refused; what the flush could not do is not known there.
+    SyncFolder(folder.path());
+}
+
+}  // namespace crds::platform
+
+#endif  // _WIN32
