@@ -25,15 +25,15 @@
 #include "cli/progress_line.h"
 #include "cli/stop_signals.h"
 #include "engine/engine.h"
-#include "platform/file_io.h"
 #include "files/deletion/container_memory.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/link_groups.h"
 #include "files/deletion/parallel_run.h"
 #include "files/deletion/run_summary.h"
+#include "files/wipe/wipe_free_offer.h"
+#include "platform/file_io.h"
 #include "platform/file_services.h"
 #include "platform/shown_text.h"
-#include "files/wipe/wipe_free_offer.h"
 
 namespace crds::cli {
 

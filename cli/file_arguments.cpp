@@ -5,14 +5,14 @@
 #include <system_error>
 
 #include "cli/command_line.h"
-#include "platform/file_io.h"
-#include "platform/runtime_error.h"
 #include "files/deletion/path_identity.h"
 #include "files/deletion/run_summary.h"
+#include "files/walk/open_tree_walk.h"
+#include "platform/file_io.h"
 #include "platform/folder_access.h"
 #include "platform/path_text.h"
+#include "platform/runtime_error.h"
 #include "platform/shown_text.h"
-#include "files/walk/open_tree_walk.h"
 
 namespace crds::cli {
 

@@ -19,14 +19,14 @@
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/progress_line.h"
-#include "platform/folder_handle.h"
-#include "platform/runtime_error.h"
-#include "platform/file_system_place.h"
-#include "platform/fill_target.h"
-#include "platform/shown_text.h"
 #include "files/wipe/byte_size_text.h"
 #include "files/wipe/free_space_wipe.h"
 #include "files/wipe/wipe_summary.h"
+#include "platform/file_system_place.h"
+#include "platform/fill_target.h"
+#include "platform/folder_handle.h"
+#include "platform/runtime_error.h"
+#include "platform/shown_text.h"
 
 namespace crds::cli {
 

@@ -37,8 +37,8 @@
 #include "engine/engine.h"
 #include "engine/he3_encoder.h"
 #include "engine/he3_format.h"
-#include "platform/runtime_error.h"
 #include "engine/scramble_worker.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

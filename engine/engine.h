@@ -26,9 +26,9 @@
 #include "engine/cipher.h"
 #include "engine/container_format.h"
 #include "engine/engine_state.h"
-#include "platform/file_io.h"
 #include "engine/overlap_settings.h"
 #include "engine/random_source.h"
+#include "platform/file_io.h"
 
 namespace crds {
 

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "engine/container_format.h"
-#include "platform/file_io.h"
 #include "engine/he3_encoder.h"
+#include "platform/file_io.h"
 
 namespace crds {
 

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/long_path.h"
 #include "platform/extended_attributes.h"
+#include "platform/long_path.h"
 #include "platform/random_fill.h"
 
 namespace crds::platform {

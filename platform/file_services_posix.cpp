@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "platform/runtime_error.h"
 #include "platform/file_services.h"
+#include "platform/runtime_error.h"
 
 namespace crds::platform {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_services.h"
 #include "platform/long_path.h"
 #include "platform/runtime_error.h"
-#include "platform/file_services.h"
 
 namespace crds::platform {
 

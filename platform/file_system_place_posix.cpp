@@ -15,9 +15,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/runtime_error.h"
 #include "platform/file_system_place.h"
 #include "platform/private_folder.h"
+#include "platform/runtime_error.h"
 
 namespace crds::platform {
 

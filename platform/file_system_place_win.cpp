@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/runtime_error.h"
 #include "platform/file_system_place.h"
+#include "platform/runtime_error.h"
 
 namespace crds::platform {
 

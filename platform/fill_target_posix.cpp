@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/runtime_error.h"
 #include "platform/file_system_place.h"
 #include "platform/fill_target.h"
+#include "platform/runtime_error.h"
 
 namespace crds::platform {
 

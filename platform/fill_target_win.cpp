@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/long_path.h"
-#include "platform/runtime_error.h"
 #include "platform/file_system_place.h"
 #include "platform/fill_target.h"
+#include "platform/long_path.h"
 #include "platform/path_text.h"
+#include "platform/runtime_error.h"
 
 // Not in every SDK's headers.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/file_io.h"
-#include "platform/folder_handle.h"
 #include "platform/file_services.h"
+#include "platform/folder_handle.h"
 
 namespace crds::platform {
 

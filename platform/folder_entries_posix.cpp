@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/runtime_error.h"
 #include "platform/folder_entries.h"
+#include "platform/runtime_error.h"
 
 namespace crds::platform {
 

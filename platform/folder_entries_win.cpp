@@ -6,11 +6,11 @@
 
 #include <system_error>
 
-#include "platform/long_path.h"
-#include "platform/runtime_error.h"
 #include "platform/file_services.h"
 #include "platform/folder_entries.h"
+#include "platform/long_path.h"
 #include "platform/path_text.h"
+#include "platform/runtime_error.h"
 
 namespace crds::platform {
 

@@ -6,8 +6,8 @@
 
 #include <system_error>
 
-#include "platform/long_path.h"
 #include "platform/folder_lock.h"
+#include "platform/long_path.h"
 
 namespace crds::platform {
 

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/long_path.h"
 #include "platform/link_count.h"
+#include "platform/long_path.h"
 
 namespace crds {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime_error.h"
 #include "platform/private_folder.h"
+#include "platform/runtime_error.h"
 
 namespace crds::platform {
 

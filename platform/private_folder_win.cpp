@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/long_path.h"
-#include "platform/runtime_error.h"
 #include "platform/path_text.h"
 #include "platform/private_folder.h"
+#include "platform/runtime_error.h"
 
 namespace crds::platform {
 

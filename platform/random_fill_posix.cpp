@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/runtime_error.h"
 #include "platform/random_fill.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "platform/runtime_error.h"
 #include "platform/random_fill.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/folder_handle.h"
 #include "platform/folder_entries.h"
+#include "platform/folder_handle.h"
 
 namespace crds {
 

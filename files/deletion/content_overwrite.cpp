@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "engine/engine.h"
-#include "platform/file_io.h"
 #include "engine/keys.h"
 #include "files/deletion/container_memory.h"
 #include "files/deletion/streamed_overwrite.h"
+#include "platform/file_io.h"
 #include "platform/placement_check.h"
 
 namespace crds {

@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "engine/container_format.h"
-#include "platform/runtime_error.h"
 #include "files/deletion/listed_path.h"
 #include "platform/file_system_place.h"
 #include "platform/folder_entries.h"
 #include "platform/permission_check.h"
 #include "platform/placement_check.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

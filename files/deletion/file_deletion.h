@@ -40,14 +40,14 @@
 #include <vector>
 
 #include "engine/crypt_status.h"
-#include "platform/file_io.h"
-#include "platform/folder_handle.h"
-#include "platform/runtime_error.h"
 #include "files/deletion/listed_path.h"
 #include "files/deletion/placement_verdict.h"
 #include "files/deletion/rewrite_options.h"
 #include "platform/file_in_folder.h"
+#include "platform/file_io.h"
 #include "platform/folder_entries.h"
+#include "platform/folder_handle.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -15,8 +15,8 @@
 #include <span>
 #include <string>
 
-#include "platform/runtime_error.h"
 #include "platform/placement_check.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

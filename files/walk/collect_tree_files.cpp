@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "platform/path_text.h"
 #include "files/walk/collect_subfolders.h"
 #include "files/walk/list_folder_files.h"
+#include "platform/path_text.h"
 
 namespace crds {
 

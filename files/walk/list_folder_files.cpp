@@ -2,9 +2,9 @@
 
 #include <system_error>
 
+#include "files/walk/wildcard_match.h"
 #include "platform/file_services.h"
 #include "platform/path_text.h"
-#include "files/walk/wildcard_match.h"
 
 namespace crds {
 

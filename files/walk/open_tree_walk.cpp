@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "files/walk/wildcard_match.h"
 #include "platform/file_io.h"
 #include "platform/folder_access.h"
 #include "platform/folder_entries.h"
-#include "files/walk/wildcard_match.h"
 
 namespace crds {
 

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string_view>
 
+#include "files/walk/walk_callbacks.h"
 #include "platform/file_in_folder.h"
 #include "platform/walked_folder.h"
-#include "files/walk/walk_callbacks.h"
 
 namespace crds {
 

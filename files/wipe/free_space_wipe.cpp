@@ -9,17 +9,17 @@
 #include <span>
 #include <system_error>
 
-#include "platform/folder_handle.h"
-#include "platform/runtime_error.h"
+#include "files/wipe/byte_size_text.h"
+#include "files/wipe/leftover_fill_folders.h"
 #include "platform/file_system_place.h"
 #include "platform/fill_target.h"
 #include "platform/folder_entries.h"
+#include "platform/folder_handle.h"
 #include "platform/folder_lock.h"
 #include "platform/path_text.h"
 #include "platform/private_folder.h"
 #include "platform/random_fill.h"
-#include "files/wipe/byte_size_text.h"
-#include "files/wipe/leftover_fill_folders.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/runtime_error.h"
+#include "files/wipe/free_space_wipe.h"
 #include "platform/folder_entries.h"
 #include "platform/folder_lock.h"
 #include "platform/path_text.h"
 #include "platform/private_folder.h"
-#include "files/wipe/free_space_wipe.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/runtime_error.h"
 #include "files/deletion/run_summary.h"
 #include "platform/file_system_place.h"
 #include "platform/folder_access.h"
 #include "platform/path_text.h"
+#include "platform/runtime_error.h"
 #include "platform/shown_text.h"
 
 namespace crds {

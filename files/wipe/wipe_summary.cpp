@@ -1,7 +1,7 @@
 #include "files/wipe/wipe_summary.h"
 
-#include "platform/shown_text.h"
 #include "files/wipe/byte_size_text.h"
+#include "platform/shown_text.h"
 
 namespace crds {
 

@@ -27,8 +27,8 @@
 #include "engine/codepage.h"
 #include "engine/keys.h"
 #include "engine/name_scrambler.h"
-#include "platform/runtime_error.h"
 #include "fuzz/checks/oracle.h"
+#include "platform/runtime_error.h"
 
 namespace crds::fuzz {
 

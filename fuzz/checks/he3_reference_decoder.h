@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/runtime_error.h"
 #include "fuzz/checks/oracle.h"
+#include "platform/runtime_error.h"
 
 namespace crds::fuzz {
 

@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QStringList>
 
-#include "platform/runtime_error.h"
 #include "gui/commands/drive_root_repair.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime_error.h"
-#include "platform/path_text.h"
 #include "files/walk/collect_subfolders.h"
 #include "files/walk/list_folder_files.h"
 #include "gui/commands/drive_root_repair.h"
@@ -25,6 +23,8 @@
 #include "gui/window/app_texts.h"
 #include "gui/window/busy_scope.h"
 #include "gui/window/path_qstring.h"
+#include "platform/path_text.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

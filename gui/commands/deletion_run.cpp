@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/runtime_error.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/kept_content_warning.h"
 #include "files/deletion/link_groups.h"
@@ -42,6 +41,7 @@
 #include "gui/window/busy_scope.h"
 #include "gui/window/path_qstring.h"
 #include "gui/window/run_scope.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -24,12 +24,12 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/runtime_error.h"
 #include "files/walk/collect_tree_files.h"
 #include "gui/commands/list_appender.h"
 #include "gui/commands/walk_pump.h"
 #include "gui/window/busy_scope.h"
 #include "gui/window/path_qstring.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/runtime_error.h"
 #include "files/walk/list_folder_files.h"
 #include "gui/window/app_texts.h"
 #include "gui/window/path_qstring.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

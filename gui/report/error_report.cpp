@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "gui/window/app_texts.h"
 #include "platform/runtime_error.h"
 #include "platform/shown_text.h"
-#include "gui/window/app_texts.h"
 
 namespace crds {
 

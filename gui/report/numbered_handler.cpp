@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/runtime_error.h"
 #include "gui/report/error_report.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include "platform/runtime_error.h"
-#include "platform/file_services.h"
 #include "gui/splash/pause.h"
 #include "gui/window/app_texts.h"
 #include "gui/window/center_form.h"
@@ -14,6 +12,8 @@
 #include "gui/window/path_qstring.h"
 #include "gui/window/settings_store.h"
 #include "gui/window/twips.h"
+#include "platform/file_services.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

@@ -1,7 +1,7 @@
 #include "gui/window/file_list_model.h"
 
-#include "platform/runtime_error.h"
 #include "gui/window/path_qstring.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 

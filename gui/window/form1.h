@@ -18,12 +18,12 @@
 #include <memory>
 #include <optional>
 
-#include "platform/file_services.h"
 #include "gui/commands/command_context.h"
 #include "gui/window/command_window.h"
 #include "gui/window/file_list_model.h"
 #include "gui/window/home_page.h"
 #include "gui/window/side_files_folder.h"
+#include "platform/file_services.h"
 
 class QMimeData;
 class QProgressBar;

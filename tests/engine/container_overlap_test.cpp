@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/folder_handle.h"
 #include "engine/he3.h"
 #include "engine/keys.h"
+#include "platform/folder_handle.h"
 #include "support/container_fixture.h"
 #include "support/fault_file_layer.h"
 

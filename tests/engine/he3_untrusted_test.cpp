@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/he3.h"
-#include "platform/runtime_error.h"
 #include "fuzz/checks/he3_reference_decoder.h"
+#include "platform/runtime_error.h"
 #include "support/he3_blocks.h"
 
 namespace crds {

@@ -15,8 +15,8 @@
 #include "engine/codepage.h"
 #include "engine/container_format.h"
 #include "engine/engine.h"
-#include "platform/file_io.h"
 #include "engine/keys.h"
+#include "platform/file_io.h"
 #include "support/container_fixture.h"
 
 namespace crds {

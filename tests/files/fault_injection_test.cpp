@@ -33,13 +33,13 @@
 #include "common/test_content.h"
 #include "engine/codepage.h"
 #include "engine/engine.h"
-#include "platform/file_io.h"
 #include "engine/keys.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/run_summary.h"
 #include "files/deletion/scrambled_name.h"
 #include "files/support/tree_snapshot.h"
 #include "files/walk/collect_tree_files.h"
+#include "platform/file_io.h"
 
 namespace crds {
 

@@ -24,13 +24,13 @@
 #include "common/child_process.h"
 #include "common/small_disk.h"
 #include "common/temp_folder.h"
-#include "platform/folder_handle.h"
-#include "platform/fill_target.h"
-#include "platform/folder_lock.h"
-#include "platform/private_folder.h"
 #include "files/wipe/free_space_wipe.h"
 #include "files/wipe/leftover_fill_folders.h"
 #include "files/wipe/wipe_summary.h"
+#include "platform/fill_target.h"
+#include "platform/folder_handle.h"
+#include "platform/folder_lock.h"
+#include "platform/private_folder.h"
 
 namespace crds {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "common/temp_folder.h"
 #include "engine/engine.h"
-#include "platform/runtime_error.h"
 #include "files/deletion/file_deletion.h"
 #include "files/walk/open_tree_walk.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 namespace {

@@ -16,9 +16,9 @@
 #include "common/child_process.h"
 #include "common/temp_folder.h"
 #include "files/deletion/deletion_forecast.h"
+#include "files/support/tree_snapshot.h"
 #include "platform/permission_check.h"
 #include "platform/placement_check.h"
-#include "files/support/tree_snapshot.h"
 
 namespace crds {
 namespace {

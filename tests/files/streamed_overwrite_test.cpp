@@ -20,12 +20,12 @@
 #include "common/test_content.h"
 #include "engine/container_format.h"
 #include "engine/engine.h"
-#include "platform/file_io.h"
 #include "files/deletion/container_memory.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/rewrite_options.h"
 #include "files/deletion/run_summary.h"
 #include "platform/available_memory.h"
+#include "platform/file_io.h"
 #include "platform/placement_check.h"
 
 namespace crds {

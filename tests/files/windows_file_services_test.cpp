@@ -12,8 +12,8 @@
 #include "common/temp_folder.h"
 #include "common/windows_files.h"
 #include "common/wine.h"
-#include "platform/runtime_error.h"
 #include "platform/file_services.h"
+#include "platform/runtime_error.h"
 
 namespace crds::platform {
 namespace {

@@ -12,10 +12,10 @@
 #include "common/temp_folder.h"
 #include "common/windows_files.h"
 #include "common/wine.h"
-#include "platform/file_services.h"
 #include "files/walk/collect_subfolders.h"
 #include "files/walk/collect_tree_files.h"
 #include "files/walk/list_folder_files.h"
+#include "platform/file_services.h"
 
 namespace crds {
 namespace {

@@ -12,12 +12,12 @@
 
 #include "common/child_process.h"
 #include "common/temp_folder.h"
-#include "platform/runtime_error.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/run_summary.h"
+#include "files/wipe/wipe_free_offer.h"
 #include "platform/file_system_place.h"
 #include "platform/folder_access.h"
-#include "files/wipe/wipe_free_offer.h"
+#include "platform/runtime_error.h"
 
 namespace crds {
 namespace {

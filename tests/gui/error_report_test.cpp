@@ -6,9 +6,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/runtime_error.h"
 #include "gui/report/error_report.h"
 #include "gui/report/numbered_handler.h"
+#include "platform/runtime_error.h"
 #include "support/scripted_ui_services.h"
 
 namespace crds {
