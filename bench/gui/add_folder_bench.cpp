@@ -27,9 +27,9 @@
 #include <system_error>
 #include <vector>
 
+#include "gui/common/path_qstring.h"
 #include "gui/report/ui_services.h"
 #include "gui/window/form1.h"
-#include "gui/window/path_qstring.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "gui/commands/drive_root_repair.h"
 #include "gui/commands/list_appender.h"
 #include "gui/commands/walk_pump.h"
-#include "gui/window/app_texts.h"
-#include "gui/window/busy_scope.h"
-#include "gui/window/path_qstring.h"
+#include "gui/common/app_texts.h"
+#include "gui/common/busy_scope.h"
+#include "gui/common/path_qstring.h"
 #include "platform/path_text.h"
 #include "platform/runtime_error.h"
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "files/walk/walk_callbacks.h"
+#include "gui/common/command_window.h"
+#include "gui/common/file_list_model.h"
 #include "gui/report/numbered_handler.h"
 #include "gui/report/ui_services.h"
-#include "gui/window/command_window.h"
-#include "gui/window/file_list_model.h"
 
 namespace crds {
 

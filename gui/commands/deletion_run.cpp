@@ -37,10 +37,10 @@
 #include "files/deletion/run_summary.h"
 #include "files/wipe/wipe_free_offer.h"
 #include "gui/commands/free_space_wipe_run.h"
-#include "gui/window/app_texts.h"
-#include "gui/window/busy_scope.h"
-#include "gui/window/path_qstring.h"
-#include "gui/window/run_scope.h"
+#include "gui/common/app_texts.h"
+#include "gui/common/busy_scope.h"
+#include "gui/common/path_qstring.h"
+#include "gui/common/run_scope.h"
 #include "platform/runtime_error.h"
 
 namespace crds {

@@ -1,7 +1,7 @@
 #include "gui/commands/drive_root_repair.h"
 
 #include "files/walk/drive_root_repair.h"
-#include "gui/window/path_qstring.h"
+#include "gui/common/path_qstring.h"
 
 namespace crds {
 

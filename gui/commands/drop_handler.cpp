@@ -27,8 +27,8 @@
 #include "files/walk/collect_tree_files.h"
 #include "gui/commands/list_appender.h"
 #include "gui/commands/walk_pump.h"
-#include "gui/window/busy_scope.h"
-#include "gui/window/path_qstring.h"
+#include "gui/common/busy_scope.h"
+#include "gui/common/path_qstring.h"
 #include "platform/runtime_error.h"
 
 namespace crds {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "files/wipe/wipe_summary.h"
-#include "gui/window/app_texts.h"
-#include "gui/window/busy_scope.h"
-#include "gui/window/run_scope.h"
+#include "gui/common/app_texts.h"
+#include "gui/common/busy_scope.h"
+#include "gui/common/run_scope.h"
 
 namespace crds {
 

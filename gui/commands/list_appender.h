@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "gui/window/file_list_model.h"
+#include "gui/common/file_list_model.h"
 
 namespace crds {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "files/walk/list_folder_files.h"
-#include "gui/window/app_texts.h"
-#include "gui/window/path_qstring.h"
+#include "gui/common/app_texts.h"
+#include "gui/common/path_qstring.h"
 #include "platform/runtime_error.h"
 
 namespace crds {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "gui/window/app_texts.h"
+#include "gui/common/app_texts.h"
 #include "platform/runtime_error.h"
 #include "platform/shown_text.h"
 

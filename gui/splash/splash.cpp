@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "gui/common/app_texts.h"
+#include "gui/common/center_form.h"
+#include "gui/common/path_qstring.h"
+#include "gui/common/settings_store.h"
+#include "gui/common/twips.h"
+#include "gui/splash/development_run.h"
 #include "gui/splash/pause.h"
-#include "gui/window/app_texts.h"
-#include "gui/window/center_form.h"
-#include "gui/window/development_run.h"
-#include "gui/window/path_qstring.h"
-#include "gui/window/settings_store.h"
-#include "gui/window/twips.h"
 #include "platform/file_services.h"
 #include "platform/runtime_error.h"
 

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "gui/window/app_texts.h"
-#include "gui/window/path_qstring.h"
+#include "gui/common/app_texts.h"
+#include "gui/common/path_qstring.h"
 
 namespace crds {
 

@@ -16,15 +16,15 @@
 #include "gui/commands/deletion_run.h"
 #include "gui/commands/drop_handler.h"
 #include "gui/commands/sample_files_command.h"
+#include "gui/common/app_texts.h"
+#include "gui/common/center_form.h"
+#include "gui/common/twips.h"
 #include "gui/report/numbered_handler.h"
 #include "gui/splash/splash.h"
-#include "gui/window/app_texts.h"
 #include "gui/window/apply_skin.h"
-#include "gui/window/center_form.h"
 #include "gui/window/file_list_view.h"
 #include "gui/window/hand_cursor.h"
 #include "gui/window/pointer_rule.h"
-#include "gui/window/twips.h"
 
 // The icon is compiled into the static library; its registration must be pulled in.
 static void InitIconResource() {

@@ -19,8 +19,8 @@
 #include <optional>
 
 #include "gui/commands/command_context.h"
-#include "gui/window/command_window.h"
-#include "gui/window/file_list_model.h"
+#include "gui/common/command_window.h"
+#include "gui/common/file_list_model.h"
 #include "gui/window/home_page.h"
 #include "gui/window/side_files_folder.h"
 #include "platform/file_services.h"

@@ -5,7 +5,7 @@
 #include <QImageReader>
 #include <QPixmap>
 
-#include "gui/window/path_qstring.h"
+#include "gui/common/path_qstring.h"
 
 namespace crds {
 

@@ -2,8 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include "gui/common/app_texts.h"
 #include "gui/report/ui_services.h"
-#include "gui/window/app_texts.h"
 
 namespace crds {
 

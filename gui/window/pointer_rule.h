@@ -10,7 +10,7 @@
 #include <QHash>
 #include <QObject>
 
-#include "gui/window/command_window.h"
+#include "gui/common/command_window.h"
 
 class QWidget;
 

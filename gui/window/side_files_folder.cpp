@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "gui/window/app_texts.h"
+#include "gui/common/app_texts.h"
 
 #ifndef CRDS_SIDE_FILES_FROM_BIN
 #define CRDS_SIDE_FILES_FROM_BIN "../share/crds"

@@ -3,7 +3,7 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "gui/window/path_qstring.h"
+#include "gui/common/path_qstring.h"
 
 namespace crds {
 

@@ -25,9 +25,9 @@
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/scrambled_name.h"
 #include "gui/commands/deletion_run.h"
+#include "gui/common/path_qstring.h"
 #include "gui/window/file_list_view.h"
 #include "gui/window/form1.h"
-#include "gui/window/path_qstring.h"
 #include "support/scripted_ui_services.h"
 #include "support/test_window.h"
 

@@ -14,8 +14,8 @@
 #include <map>
 
 #include "gui/commands/drop_handler.h"
+#include "gui/common/busy_scope.h"
 #include "gui/report/numbered_handler.h"
-#include "gui/window/busy_scope.h"
 #include "gui/window/file_list_view.h"
 #include "support/add_window.h"
 

@@ -12,12 +12,12 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "gui/common/busy_scope.h"
+#include "gui/common/twips.h"
 #include "gui/report/error_report.h"
 #include "gui/report/numbered_handler.h"
-#include "gui/window/busy_scope.h"
 #include "gui/window/file_list_view.h"
 #include "gui/window/form1.h"
-#include "gui/window/twips.h"
 #include "support/scripted_ui_services.h"
 #include "support/test_window.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/window/path_qstring.h"
+#include "gui/common/path_qstring.h"
 
 namespace crds {
 namespace {

@@ -18,9 +18,9 @@
 #include <functional>
 
 #include "common/temp_folder.h"
+#include "gui/common/path_qstring.h"
 #include "gui/report/qt_ui_services.h"
 #include "gui/report/shared_settings_keeper.h"
-#include "gui/window/path_qstring.h"
 
 namespace crds {
 namespace {

@@ -10,11 +10,11 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "gui/common/settings_store.h"
+#include "gui/common/twips.h"
+#include "gui/splash/development_run.h"
 #include "gui/splash/pause.h"
 #include "gui/splash/splash.h"
-#include "gui/window/development_run.h"
-#include "gui/window/settings_store.h"
-#include "gui/window/twips.h"
 #include "support/test_window.h"
 
 namespace crds {

@@ -14,8 +14,8 @@
 #include <fstream>
 
 #include "common/child_process.h"
+#include "gui/common/app_texts.h"
 #include "gui/splash/splash.h"
-#include "gui/window/app_texts.h"
 #include "gui/window/apply_skin.h"
 #include "gui/window/file_list_view.h"
 #include "gui/window/form1.h"

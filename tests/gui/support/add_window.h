@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include "gui/common/path_qstring.h"
 #include "gui/window/form1.h"
-#include "gui/window/path_qstring.h"
 #include "scripted_ui_services.h"
 #include "test_window.h"
 

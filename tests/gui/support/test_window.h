@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "common/temp_folder.h"
+#include "gui/common/settings_store.h"
 #include "gui/window/form1.h"
-#include "gui/window/settings_store.h"
 
 namespace crds::test {
 

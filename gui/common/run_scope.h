@@ -3,7 +3,7 @@
 // "Stop" and Esc stops too (see CommandWindow::beginRun). Lives inside a BusyScope, which
 // keeps every other command refused meanwhile.
 
-#include "gui/window/command_window.h"
+#include "gui/common/command_window.h"
 
 namespace crds {
 

@@ -4,7 +4,7 @@
 // accepted again and the pointer goes back to the default (0), as every busy command
 // ends by doing.
 
-#include "gui/window/command_window.h"
+#include "gui/common/command_window.h"
 
 namespace crds {
 

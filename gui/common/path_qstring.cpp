@@ -1,4 +1,4 @@
-#include "gui/window/path_qstring.h"
+#include "gui/common/path_qstring.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "gui/window/file_list_model.h"
+#include "gui/common/file_list_model.h"
 
-#include "gui/window/path_qstring.h"
+#include "gui/common/path_qstring.h"
 #include "platform/runtime_error.h"
 
 namespace crds {

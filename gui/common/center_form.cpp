@@ -1,4 +1,4 @@
-#include "gui/window/center_form.h"
+#include "gui/common/center_form.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "gui/window/settings_store.h"
+#include "gui/common/settings_store.h"
 
 #include <QSettings>
 
