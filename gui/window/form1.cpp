@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <array>
 #include <memory>
 
 #include "gui/commands/add_files_command.h"
@@ -101,19 +102,19 @@ void Form1::buildControls() {
     setPalette(palette);
     setAutoFillBackground(true);
 
-    listView1_ = new FileListView(this);
-    listView1_->setObjectName(QStringLiteral("ListView1"));
-    listView1_->setModel(&model_);
-    listView1_->setFont(ArialBold(9));
-    listView1_->setToolTip(QString::fromLatin1(kListToolTip));
-    PlaceTwips(*listView1_, 120, 120, 7800, 2160);
+    listView_ = new FileListView(this);
+    listView_->setObjectName(QStringLiteral("ListView1"));
+    listView_->setModel(&model_);
+    listView_->setFont(ArialBold(9));
+    listView_->setToolTip(QString::fromLatin1(kListToolTip));
+    PlaceTwips(*listView_, 120, 120, 7800, 2160);
 
-    progressBar1_ = new QProgressBar(this);
-    progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
-    progressBar1_->setRange(0, 100);
-    progressBar1_->setValue(0);
-    progressBar1_->setTextVisible(false);
-    PlaceTwips(*progressBar1_, 120, 3900, 7800, 405);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+    PlaceTwips(*progressBar_, 120, 3900, 7800, 405);
 
     const auto button = [this](const char* name, const char* text, int left, int top, int width) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
@@ -123,37 +124,37 @@ void Form1::buildControls() {
         PlaceTwips(*b, left, top, width, 405);
         return b;
     };
-    pushButton1_ = button("PushButton1", "Add File(s)", 120, 2370, 3840);
-    pushButton3_ = button("PushButton3", "Add All File(s) In Folder", 4080, 2370, 3840);
-    pushButton2_ = button("PushButton2", kStartRunText, 120, 3390, 7800);
-    pushButton8_ = button("PushButton8", "Clear List", 120, 2880, 3840);
-    pushButton9_ = button("PushButton9", "Load Sample/Example Files", 4080, 2880, 3840);
+    addFilesButton_ = button("PushButton1", "Add File(s)", 120, 2370, 3840);
+    addFolderButton_ = button("PushButton3", "Add All File(s) In Folder", 4080, 2370, 3840);
+    destroyButton_ = button("PushButton2", kStartRunText, 120, 3390, 7800);
+    clearListButton_ = button("PushButton8", "Clear List", 120, 2880, 3840);
+    loadSamplesButton_ = button("PushButton9", "Load Sample/Example Files", 4080, 2880, 3840);
 
-    setTabOrder(listView1_, progressBar1_);
-    setTabOrder(progressBar1_, pushButton1_);
-    setTabOrder(pushButton1_, pushButton3_);
-    setTabOrder(pushButton3_, pushButton2_);
-    setTabOrder(pushButton2_, pushButton8_);
-    setTabOrder(pushButton8_, pushButton9_);
+    setTabOrder(listView_, progressBar_);
+    setTabOrder(progressBar_, addFilesButton_);
+    setTabOrder(addFilesButton_, addFolderButton_);
+    setTabOrder(addFolderButton_, destroyButton_);
+    setTabOrder(destroyButton_, clearListButton_);
+    setTabOrder(clearListButton_, loadSamplesButton_);
 
-    connect(pushButton1_, &QPushButton::clicked, this, &Form1::PushButton1_Click);
-    connect(pushButton2_, &QPushButton::clicked, this, &Form1::PushButton2_Click);
-    connect(pushButton3_, &QPushButton::clicked, this, &Form1::PushButton3_Click);
-    connect(pushButton8_, &QPushButton::clicked, this, &Form1::PushButton8_Click);
-    connect(pushButton9_, &QPushButton::clicked, this, &Form1::PushButton9_Click);
+    connect(addFilesButton_, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(destroyButton_, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(addFolderButton_, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(clearListButton_, &QPushButton::clicked, this, &Form1::PushButton8_Click);
+    connect(loadSamplesButton_, &QPushButton::clicked, this, &Form1::PushButton9_Click);
 
-    connect(listView1_, &FileListView::deleteKeyPressed, this, &Form1::removeSelectedItem);
-    connect(listView1_, &FileListView::doubleClickedAnywhere, this, &Form1::removeSelectedItem);
-    listView1_->acceptDrag = [this](const QMimeData& data) { return canDropOnList(data); };
-    connect(listView1_, &FileListView::dropped, this, [this](const QMimeData& data) {
+    connect(listView_, &FileListView::deleteKeyPressed, this, &Form1::removeSelectedItem);
+    connect(listView_, &FileListView::doubleClickedAnywhere, this, &Form1::removeSelectedItem);
+    listView_->acceptDrag = [this](const QMimeData& data) { return canDropOnList(data); };
+    connect(listView_, &FileListView::dropped, this, [this](const QMimeData& data) {
         QTimer::singleShot(0, this, [this, copy = CopyMimeData(data)] { dropOnList(*copy); });
     });
 
     pointerRule_ = new PointerRule(*this, this);
-    for (QPushButton* b : {pushButton1_, pushButton3_, pushButton2_, pushButton8_, pushButton9_})
+    for (QPushButton* b : commandButtons())
         pointerRule_->watchButton(b);
     pointerRule_->watchPlain(this);
-    pointerRule_->watchPlain(listView1_);
+    pointerRule_->watchPlain(listView_);
 }
 
 void Form1::runStartUp(const Form1Options& options) {
@@ -176,7 +177,7 @@ void Form1::runStartUp(const Form1Options& options) {
     startUp_.splashShown = splash_->wasShown();
 
     model_.setHeaderText(QStringLiteral("File(s)"));
-    listView1_->header()->resizeSection(0, TwipsToPixelsX(kColumnWidth));
+    listView_->header()->resizeSection(0, TwipsToPixelsX(kColumnWidth));
 }
 
 CommandContext Form1::context() {
@@ -202,11 +203,11 @@ void Form1::setMousePointer(MousePointer pointer) {
 }
 
 int Form1::progress() const {
-    return progressBar1_->value();
+    return progressBar_->value();
 }
 
 void Form1::setProgress(int value) {
-    progressBar1_->setValue(std::clamp(value, 0, 100));
+    progressBar_->setValue(std::clamp(value, 0, 100));
 }
 
 void Form1::beginBusy() {
@@ -227,14 +228,14 @@ void Form1::endBusy() {
 void Form1::beginRun() {
     running_ = true;
     stopRequested_ = false;
-    pushButton2_->setText(QString::fromLatin1(kStopRunText));
-    pushButton2_->setEnabled(true);
+    destroyButton_->setText(QString::fromLatin1(kStopRunText));
+    destroyButton_->setEnabled(true);
 }
 
 void Form1::endRun() {
     running_ = false;
-    pushButton2_->setText(QString::fromLatin1(kStartRunText));
-    pushButton2_->setEnabled(!isBusy());
+    destroyButton_->setText(QString::fromLatin1(kStartRunText));
+    destroyButton_->setEnabled(!isBusy());
 }
 
 // Taken between two files: the file at hand always finishes its whole sequence. The
@@ -243,11 +244,17 @@ void Form1::requestStop() {
     if (!running_)
         return;
     stopRequested_ = true;
-    pushButton2_->setEnabled(false);
+    destroyButton_->setEnabled(false);
+}
+
+// In tab order.
+std::array<QPushButton*, 5> Form1::commandButtons() const {
+    return {addFilesButton_, addFolderButton_, destroyButton_, clearListButton_,
+            loadSamplesButton_};
 }
 
 void Form1::enableCommands(bool enabled) {
-    for (QPushButton* b : {pushButton1_, pushButton3_, pushButton2_, pushButton8_, pushButton9_})
+    for (QPushButton* b : commandButtons())
         b->setEnabled(enabled);
 }
 
@@ -300,7 +307,7 @@ void Form1::removeSelectedItem() {
     if (isBusy())
         return;
     try {
-        const int row = listView1_->selectedRow();
+        const int row = listView_->selectedRow();
         if (row >= 0)
             model_.removeAt(row);
     } catch (...) {

@@ -8,11 +8,13 @@
 // itself handles "Clear List" (PushButton8_Click), the Delete key and the double-click on
 // the list, and the pointer rule (pointer_rule.h). While busy (BusyScope) every command
 // that changes the list or starts engine work is refused; during a deletion run
-// (RunScope) PushButton2 reads "Stop", and it and Esc stop the run after the file at hand.
+// (RunScope) the destroy button (PushButton2) reads "Stop", and it and Esc stop the run
+// after the file at hand.
 
 #include <QCursor>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -53,15 +55,16 @@ struct StartUpResult {
     bool splashShown = false;
 };
 
-// The controls keep their designer names, which the error report prints with the
-// handler's name ("Form1.PushButton2_Click"); members and slots follow them:
-//   ListView1     the file list ("File(s)")
-//   ProgressBar1  the run's progress, 0 to 100
-//   PushButton1   "Add File(s)"                       PushButton1_Click
-//   PushButton2   "Start Deleting File(s)"            PushButton2_Click
-//   PushButton3   "Add All File(s) In Folder"         PushButton3_Click
-//   PushButton8   "Clear List"                        PushButton8_Click
-//   PushButton9   "Load Sample/Example Files"         PushButton9_Click
+// The controls keep their designer names as object names, and the slots are named after
+// the handlers, whose names the error report prints ("Form1.PushButton2_Click"); the
+// members say what the controls are for:
+//   listView_           ListView1     the file list ("File(s)")
+//   progressBar_        ProgressBar1  the run's progress, 0 to 100
+//   addFilesButton_     PushButton1   "Add File(s)"                 PushButton1_Click
+//   destroyButton_      PushButton2   "Start Deleting File(s)"      PushButton2_Click
+//   addFolderButton_    PushButton3   "Add All File(s) In Folder"   PushButton3_Click
+//   clearListButton_    PushButton8   "Clear List"                  PushButton8_Click
+//   loadSamplesButton_  PushButton9   "Load Sample/Example Files"   PushButton9_Click
 class Form1 : public QWidget, public CommandWindow {
     Q_OBJECT
 
@@ -70,7 +73,7 @@ public:
     ~Form1() override;
 
     FileListModel& fileList() { return model_; }
-    FileListView& listView() { return *listView1_; }
+    FileListView& listView() { return *listView_; }
     const StartUpResult& startUp() const { return startUp_; }
     const std::filesystem::path& programFolder() const { return programFolder_; }
     Splash& splash() { return *splash_; }
@@ -115,19 +118,20 @@ private:
     void buildControls();
     void runStartUp(const Form1Options& options);
     void removeSelectedItem();
+    std::array<QPushButton*, 5> commandButtons() const;
     void enableCommands(bool enabled);
     void requestStop();
 
     UiServices& ui_;
     std::filesystem::path programFolder_;
     FileListModel model_;
-    FileListView* listView1_ = nullptr;
-    QProgressBar* progressBar1_ = nullptr;
-    QPushButton* pushButton1_ = nullptr;
-    QPushButton* pushButton2_ = nullptr;
-    QPushButton* pushButton3_ = nullptr;
-    QPushButton* pushButton8_ = nullptr;
-    QPushButton* pushButton9_ = nullptr;
+    FileListView* listView_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QPushButton* addFilesButton_ = nullptr;
+    QPushButton* destroyButton_ = nullptr;
+    QPushButton* addFolderButton_ = nullptr;
+    QPushButton* clearListButton_ = nullptr;
+    QPushButton* loadSamplesButton_ = nullptr;
     PointerRule* pointerRule_ = nullptr;
     // Its own top-level window, not a child: the skin belongs to the main window alone.
     std::unique_ptr<Splash> splash_;
@@ -135,7 +139,7 @@ private:
     MousePointer pointer_ = MousePointer::Default;
     int busy_ = 0;
     bool quitRequested_ = false;
-    bool running_ = false;  // a deletion run: PushButton2 reads "Stop"
+    bool running_ = false;  // a deletion run: destroyButton_ reads "Stop"
     bool stopRequested_ = false;
     StartUpResult startUp_;
 };
