@@ -18,8 +18,8 @@ fi
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
 
-# folder: the folders it may include from (its own always). The first folder that holds a
-# file is its rule, so gui/'s subfolders come before gui/ itself (main.cpp).
+# folder: the folders it may include from (its own always). A file takes the first rule
+# whose folder holds it, so gui/'s subfolders come before gui/ itself (main.cpp).
 rules=(
   "platform/:"
   "engine/:platform/"
