@@ -4,30 +4,41 @@
 #include "cli/command_registry.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 namespace crds::cli {
 
 namespace {
 
-std::vector<std::pair<int, CommandSetup>>& Registry() {
-    static std::vector<std::pair<int, CommandSetup>> registry;
+struct Registered {
+    int order;
+    CommandSetup setup;
+    ArgumentsStep before;
+};
+
+std::vector<Registered>& Registry() {
+    static std::vector<Registered> registry;
     return registry;
 }
 
 }  // namespace
 
-CommandRegistration::CommandRegistration(int order, CommandSetup setup) {
-    Registry().emplace_back(order, setup);
+CommandRegistration::CommandRegistration(int order, CommandSetup setup, ArgumentsStep before) {
+    Registry().push_back(Registered{order, setup, before});
 }
 
 void SetUpCommands(CLI::App& app, CommandResult& result) {
     auto commands = Registry();
     std::stable_sort(commands.begin(), commands.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [order, setup] : commands)
-        setup(app, result);
+                     [](const auto& a, const auto& b) { return a.order < b.order; });
+    for (const auto& command : commands)
+        command.setup(app, result);
+}
+
+void TakeApartArguments(std::vector<std::string>& arguments) {
+    for (const auto& command : Registry()) {
+        if (command.before != nullptr)
+            command.before(arguments);
+    }
 }
 
 }  // namespace crds::cli

@@ -13,20 +13,26 @@ inline constexpr int kUsageError = 2;
 
 struct CommandResult {
     int exitCode = 0;  // set by the subcommand that ran
-    // `delete`: the arguments after "--", all of them paths (see main).
-    std::vector<std::string> afterDoubleDash;
 };
 
 // Adds one subcommand (options, callback) to the application.
 using CommandSetup = void (*)(CLI::App& app, CommandResult& result);
 
+// For what the parser cannot take as it comes: sees the arguments after the program
+// name before the parser does, and may take out of them what its subcommand reads
+// itself. Does nothing unless the first argument names its subcommand.
+using ArgumentsStep = void (*)(std::vector<std::string>& arguments);
+
 class CommandRegistration {
 public:
     // `order` places the subcommand in the help text (lower first).
-    CommandRegistration(int order, CommandSetup setup);
+    CommandRegistration(int order, CommandSetup setup, ArgumentsStep before = nullptr);
 };
 
 // Adds every registered subcommand, in order.
 void SetUpCommands(CLI::App& app, CommandResult& result);
+
+// Gives the arguments after the program name to every registered ArgumentsStep.
+void TakeApartArguments(std::vector<std::string>& arguments);
 
 }  // namespace crds::cli

@@ -10,18 +10,19 @@
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/progress_line.h"
-#include "cli/stop_signals.h"
 #include "engine/codepage.h"
 #include "engine/engine.h"
 #include "engine/keys.h"
 #include "platform/path_text.h"
 #include "platform/shown_text.h"
+#include "platform/stop_signals.h"
 
 namespace crds::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::StopSignals;
 
 // Files below this finish too quickly for a progress line to be of use.
 constexpr std::uintmax_t kProgressThreshold = std::uintmax_t{4} << 20;

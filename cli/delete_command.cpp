@@ -7,8 +7,6 @@
 // takes them, inside folders opened one inside the other from the walk to the delete
 // (walked_folder.h).
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,10 +18,10 @@
 
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
+#include "cli/confirmation.h"
 #include "cli/file_arguments.h"
 #include "cli/files_at_hand.h"
 #include "cli/progress_line.h"
-#include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "files/deletion/container_memory.h"
 #include "files/deletion/file_deletion.h"
@@ -34,12 +32,14 @@
 #include "platform/file_io.h"
 #include "platform/file_services.h"
 #include "platform/shown_text.h"
+#include "platform/stop_signals.h"
 
 namespace crds::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::StopSignals;
 
 struct DeleteOptions {
     bool yes = false;
@@ -47,13 +47,23 @@ struct DeleteOptions {
     std::size_t jobs = DefaultJobs();
 };
 
-bool Confirmed(std::size_t count) {
-    std::cerr << "Delete " << count << (count == 1 ? " file" : " files") << " PERMANENTLY? [y/N] "
-              << std::flush;
-    std::string answer;
-    if (!std::getline(std::cin, answer))
-        return false;
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
+// The parser ends a list of values at "--" and hands what follows to the top level,
+// which refuses it: "delete --yes a -- b" would refuse b. Here "--" may stand anywhere
+// before the paths it protects: what follows it is taken out before the parser reads
+// the rest, every argument a path.
+std::vector<std::string>& AfterDoubleDash() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+void TakeApartDoubleDash(std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments.front() != "delete")
+        return;
+    const auto mark = std::find(arguments.begin(), arguments.end(), "--");
+    if (mark != arguments.end()) {
+        AfterDoubleDash().assign(mark + 1, arguments.end());
+        arguments.erase(mark, arguments.end());
+    }
 }
 
 // Why a file was not destroyed, in a line of its own.
@@ -158,11 +168,13 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
     });
     const std::size_t fileCount = outcomes.Files();
     if (!options.yes) {
-        if (::isatty(STDIN_FILENO) != 1) {
+        const Answer answer = Ask("Delete " + std::to_string(fileCount) +
+                                  (fileCount == 1 ? " file" : " files") + " PERMANENTLY?");
+        if (answer == Answer::NoTerminal) {
             std::cerr << "crds-cli: refusing to delete without --yes: stdin is not a terminal\n";
             return kUsageError;
         }
-        if (!Confirmed(fileCount)) {
+        if (answer != Answer::Yes) {
             std::cerr << "crds-cli: nothing deleted\n";
             return 1;
         }
@@ -263,13 +275,13 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
                         "The files (and with --recursive, folders); after --, every "
                         "argument is a path");
     command->callback([options, &result] {
-        if (options->files.paths.empty() && result.afterDoubleDash.empty())
+        if (options->files.paths.empty() && AfterDoubleDash().empty())
             throw CLI::RequiredError("PATH");  // the usual usage message, exit code 2
-        result.exitCode = RunDelete(*options, result.afterDoubleDash);
+        result.exitCode = RunDelete(*options, AfterDoubleDash());
     });
 }
 
-const CommandRegistration registration(30, SetUpDelete);
+const CommandRegistration registration(30, SetUpDelete, TakeApartDoubleDash);
 
 }  // namespace
 

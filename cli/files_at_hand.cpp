@@ -4,12 +4,13 @@
 
 namespace crds::cli {
 
-FilesAtHand::FilesAtHand(StopSignals& signals, std::size_t jobs) : signals_(signals), jobs_(jobs) {}
+FilesAtHand::FilesAtHand(platform::StopSignals& signals, std::size_t jobs)
+    : signals_(signals), jobs_(jobs) {}
 
 void FilesAtHand::Set(std::size_t job, std::size_t index, const std::string& name,
                       const std::string& state) {
     const std::lock_guard lock(mutex_);
-    jobs_.at(job) = Entry{index, StopSignals::FileAtHand{name, state}};
+    jobs_.at(job) = Entry{index, FileAtHand{name, state}};
     std::vector<Entry> atHand;
     for (const auto& entry : jobs_) {
         if (!entry.file.name.empty())
@@ -17,11 +18,14 @@ void FilesAtHand::Set(std::size_t job, std::size_t index, const std::string& nam
     }
     std::sort(atHand.begin(), atHand.end(),
               [](const Entry& a, const Entry& b) { return a.index < b.index; });
-    std::vector<StopSignals::FileAtHand> files;
+    std::vector<FileAtHand> files;
     for (auto& entry : atHand)
         files.push_back(std::move(entry.file));
     // Under the lock: the signals take one set of texts at a time.
-    signals_.SetFiles(files);
+    if (files.empty())
+        signals_.Silence();
+    else
+        signals_.Say(MakeStopSignalTexts(files));
 }
 
 }  // namespace crds::cli

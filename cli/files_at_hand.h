@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/stop_signals.h"
+#include "cli/stop_signal_texts.h"
+#include "platform/stop_signals.h"
 
 namespace crds::cli {
 
 class FilesAtHand {
 public:
-    FilesAtHand(StopSignals& signals, std::size_t jobs);
+    FilesAtHand(platform::StopSignals& signals, std::size_t jobs);
 
     // Job `job`'s file, the list's file `index`, and what a third signal would leave
     // of it; an empty name: the job has no file at hand. Any thread (the engine's own
@@ -25,9 +26,9 @@ public:
 private:
     struct Entry {
         std::size_t index = 0;
-        StopSignals::FileAtHand file;  // an empty name: none
+        FileAtHand file;  // an empty name: none
     };
-    StopSignals& signals_;
+    platform::StopSignals& signals_;
     std::mutex mutex_;
     std::vector<Entry> jobs_;
 };

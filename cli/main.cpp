@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/empty_option_values.h"
+#include "platform/console.h"
 #include "platform/shown_text.h"
 
 #ifndef CRDS_VERSION
@@ -24,35 +24,34 @@ int main(int argc, char** argv) {
         "(3..33, its message on stderr); name: 1 when a text cannot be scrambled; delete: 1 "
         "when some file was not destroyed; check: 1 when some file cannot be destroyed in "
         "place; wipe-free: 1 when some free space was left unwiped.");
-    // An argument error prints what was wrong and the usage of the command at hand; what
-    // was wrong may quote an argument, shown escaped like every name.
-    app.failure_message([](const CLI::App* command, const CLI::Error& error) {
+    // An argument error prints what was wrong, in one line, and the usage of the command
+    // at hand, not the help of every command; what was wrong may quote an argument,
+    // shown escaped like every name.
+    app.failure_message([](const CLI::App* app, const CLI::Error& error) {
+        const CLI::App* command = app;
+        std::string name = app->get_name();
+        while (!command->get_subcommands().empty()) {
+            command = command->get_subcommands().front();
+            name += " " + command->get_name();
+        }
         return "ERROR: " + error.get_name() + ": " + crds::ShownText(error.what()) + "\n" +
-               command->help();
+               CLI::Formatter().make_usage(command, name) + "Run " + name +
+               " --help for more information.\n";
     });
 
     crds::cli::CommandResult result;
     crds::cli::SetUpCommands(app, result);
-    const crds::cli::Utf8Console console;
+    const crds::platform::Utf8Console console;
     // UTF-8 arguments (from the wide command line on Windows), each "--opt=" spelt out
     // as the empty value, in the reversed order CLI11 takes a vector in.
-    const std::vector<std::string> utf8 = crds::cli::Utf8Arguments(argc, argv);
+    const std::vector<std::string> utf8 = crds::platform::Utf8Arguments(argc, argv);
     std::vector<const char*> pointers{argc > 0 ? argv[0] : "crds-cli"};
     for (const auto& arg : utf8)
         pointers.push_back(arg.c_str());
     std::vector<std::string> arguments =
         crds::cli::SpellOutEmptyValues(app, static_cast<int>(pointers.size()), pointers.data());
     arguments.erase(arguments.begin());  // the program name
-    // The parser ends a list of values at "--", so "delete --yes a -- b" would refuse b.
-    // For `delete`, "--" may stand anywhere before the paths it protects: what follows
-    // it is taken apart here, every argument a path.
-    if (!arguments.empty() && arguments.front() == "delete") {
-        const auto mark = std::find(arguments.begin(), arguments.end(), "--");
-        if (mark != arguments.end()) {
-            result.afterDoubleDash.assign(mark + 1, arguments.end());
-            arguments.erase(mark, arguments.end());
-        }
-    }
+    crds::cli::TakeApartArguments(arguments);
     std::reverse(arguments.begin(), arguments.end());
     try {
         app.parse(arguments);

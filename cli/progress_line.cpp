@@ -1,16 +1,10 @@
 #include "cli/progress_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "platform/shown_text.h"
 
 namespace crds::cli {
-
-bool StderrIsTerminal() {
-    return ::isatty(STDERR_FILENO) == 1;
-}
 
 ProgressLine::ProgressLine(std::string label, bool enabled)
     : label_(ShownText(label)), enabled_(enabled) {}

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/console.h"
+
 namespace crds::cli {
 
-// True when stderr is a terminal.
-bool StderrIsTerminal();
+// Whether to show the line at all.
+using platform::StderrIsTerminal;
 
 class ProgressLine {
 public:

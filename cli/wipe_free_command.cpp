@@ -7,10 +7,6 @@
 // full because the terminal went away. The handlers are this command's own and are
 // put back when it ends.
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -18,6 +14,7 @@
 
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
+#include "cli/confirmation.h"
 #include "cli/progress_line.h"
 #include "files/wipe/byte_size_text.h"
 #include "files/wipe/free_space_wipe.h"
@@ -27,6 +24,7 @@
 #include "platform/folder_handle.h"
 #include "platform/runtime_error.h"
 #include "platform/shown_text.h"
+#include "platform/stop_signals.h"
 
 namespace crds::cli {
 
@@ -39,72 +37,6 @@ struct WipeFreeOptions {
     bool yes = false;
     std::string path;
 };
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-extern "C" void StopTheFill(int signal) {
-    stopSignal = signal;
-}
-
-#ifdef _WIN32
-// Ctrl-C, Ctrl-Break and a termination request stop the fill; the old handlers come
-// back at the end.
-class StopSignals {
-public:
-    StopSignals() {
-        for (std::size_t i = 0; i < kCount; ++i)
-            previous_[i] = std::signal(kSignals[i], StopTheFill);
-    }
-    ~StopSignals() {
-        for (std::size_t i = 0; i < kCount; ++i)
-            std::signal(kSignals[i], previous_[i] == SIG_ERR ? SIG_DFL : previous_[i]);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    static constexpr std::size_t kCount = 3;
-    static constexpr int kSignals[kCount] = {SIGINT, SIGBREAK, SIGTERM};
-    void (*previous_[kCount])(int) = {};
-};
-#else
-// Installs the stop handlers and ignores SIGXFSZ (a file size limit then ends one fill
-// file with EFBIG instead of the process); the old dispositions come back at the end.
-class StopSignals {
-public:
-    StopSignals() {
-        struct sigaction stop {};
-        stop.sa_handler = StopTheFill;
-        sigemptyset(&stop.sa_mask);
-        stop.sa_flags = SA_RESTART;  // a write under way finishes; the loop looks next
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        for (std::size_t i = 0; i < kStops; ++i)
-            ::sigaction(kSignals[i], &stop, &previous_[i]);
-        ::sigaction(SIGXFSZ, &ignore, &previous_[kStops]);
-    }
-    ~StopSignals() {
-        for (std::size_t i = 0; i <= kStops; ++i)
-            ::sigaction(kSignals[i], &previous_[i], nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    static constexpr std::size_t kStops = 3;
-    static constexpr int kSignals[kStops + 1] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
-    struct sigaction previous_[kStops + 1]{};
-};
-#endif
-
-bool Confirmed() {
-    std::cerr << "Wipe the free space now? [y/N] " << std::flush;
-    std::string answer;
-    if (!std::getline(std::cin, answer))
-        return false;
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
-}
 
 // "1.2 GiB of 3.4 GiB  312.0 MiB/s  7 s left"
 std::string ProgressText(const WipeProgress& progress) {
@@ -162,11 +94,12 @@ int RunWipeFree(const WipeFreeOptions& options) {
 
     Announce(folder);
     if (!options.yes) {
-        if (::isatty(STDIN_FILENO) != 1) {
+        const Answer answer = Ask("Wipe the free space now?");
+        if (answer == Answer::NoTerminal) {
             std::cerr << "crds-cli: refusing to wipe without --yes: stdin is not a terminal\n";
             return kUsageError;
         }
-        if (!Confirmed()) {
+        if (answer != Answer::Yes) {
             std::cerr << "crds-cli: nothing written\n";
             return 1;
         }
@@ -174,8 +107,7 @@ int RunWipeFree(const WipeFreeOptions& options) {
 
     FreeSpaceWipeResult result;
     {
-        stopSignal = 0;
-        const StopSignals signals;
+        const platform::StopSignals signals(platform::StopSignals::Mode::StopFill);
         ProgressLine line("wipe-free", StderrIsTerminal());
         Clock::time_point drawn{};
         bool stopping = false;
@@ -184,7 +116,7 @@ int RunWipeFree(const WipeFreeOptions& options) {
             std::cout << LeftoverRemovedText(leftover) << std::endl;
         };
         hooks.stopRequested = [&] {
-            if (stopSignal != 0 && !stopping) {
+            if (platform::StopSignals::Count() != 0 && !stopping) {
                 stopping = true;
                 line.UpdateText("stopping: removing the fill...");
             }

@@ -5,7 +5,8 @@
 #     no marker is left, no fill file is left, and the free space is what it was;
 #   btrfs: a file destroyed by `crds-cli delete` keeps its old blocks (copy-on-write);
 #     the run offers the wipe with a command, and after that command no marker is left;
-#   Ctrl-C (SIGINT) in the middle: the fill is removed, the free space is back;
+#   Ctrl-C (SIGINT) in the middle, then SIGTERM and SIGHUP: the fill is removed, the
+#     free space is back;
 #   SIGKILL in the middle: the working folder stays, and the next run removes it
 #     first, says so, and wipes;
 #   not root, on ext4 with blocks kept for root: exit 1, and the summary says so.
@@ -207,7 +208,11 @@ case_sigint() {
     local before code=0
     before=$(available)
     start_wipe || return 0
+    # More signals while the fill is being removed do not end the run there: a full
+    # disk must never be left behind.
     kill -INT "$pid"
+    kill -TERM "$pid" 2>/dev/null || true
+    kill -HUP "$pid" 2>/dev/null || true
     wait "$pid" || code=$?
     [ "$code" -eq 1 ] || fail "exit $code after SIGINT, not 1"
     grep -q '^Stopped: overwrote ' "$work/out.txt" || fail "no 'Stopped:' summary: $(cat "$work/out.txt")"

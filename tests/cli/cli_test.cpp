@@ -176,23 +176,52 @@ TEST(CliTest, HelpAndVersion) {
     EXPECT_GT(version.out.size(), std::string("crds-cli \n").size());
 }
 
-TEST(CliTest, ArgumentErrorsGiveUsageAndExitTwo) {
+// An argument error says what was wrong in one line, then the usage of the command at
+// hand and where its help is: never the help of every command.
+TEST(CliTest, ArgumentErrorsGiveOneLineAndTheUsageOfTheCommandAndExitTwo) {
     Scratch scratch;
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"bogus"},
-        {"crypt"},
-        {"crypt", "a", "b", "c"},
-        {"crypt", "--no-such-option", "a"},
-        {"crypt", "--key-a"},
-        {"name"},
-        {"name", "--factor", "abc", "x"},
+    struct Case {
+        std::vector<std::string> args;
+        std::string command;  // whose usage follows
+        std::string usage;
     };
-    for (const auto& args : cases) {
-        const Result result = RunCli(scratch, args);
-        const std::string shown = args.empty() ? "(none)" : args.front() + " ...";
-        EXPECT_EQ(result.exitCode, 2) << shown;
-        EXPECT_NE(result.err.find("Usage:"), std::string::npos) << shown << ": " << result.err;
+    const std::string top = "Usage: crds-cli [OPTIONS] SUBCOMMAND";
+    const std::string crypt = "Usage: crds-cli crypt [OPTIONS] SOURCE [DEST]";
+    const std::string name = "Usage: crds-cli name [OPTIONS] [TEXT...]";
+    const std::string del = "Usage: crds-cli delete [OPTIONS] [PATH...]";
+    const std::vector<Case> cases = {
+        {{}, "crds-cli", top},
+        {{"bogus"}, "crds-cli", top},
+        {{"crypt"}, "crds-cli crypt", crypt},
+        {{"crypt", "a", "b", "c"}, "crds-cli crypt", crypt},
+        {{"crypt", "--no-such-option", "a"}, "crds-cli crypt", crypt},
+        {{"crypt", "--key-a"}, "crds-cli crypt", crypt},
+        {{"name"}, "crds-cli name", name},
+        {{"name", "--factor", "abc", "x"}, "crds-cli name", name},
+        {{"delete"}, "crds-cli delete", del},
+        {{"delete", "--jobs", "0", "x"}, "crds-cli delete", del},
+        {{"delete", "--ext", "txt", "x"}, "crds-cli delete", del},
+        {{"check", "--bogus", "x"}, "crds-cli check", "Usage: crds-cli check [OPTIONS] PATH..."},
+        {{"wipe-free"}, "crds-cli wipe-free", "Usage: crds-cli wipe-free [OPTIONS] PATH"},
+    };
+    for (const auto& c : cases) {
+        std::string shown = "(none)";
+        for (std::size_t i = 0; i < c.args.size(); ++i)
+            shown = (i == 0 ? "" : shown + " ") + c.args[i];
+        SCOPED_TRACE(shown);
+        const Result result = RunCli(scratch, c.args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = result.err.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            lines.push_back(result.err.substr(start, end - start));
+        ASSERT_EQ(lines.size(), 3u) << result.err;
+        EXPECT_TRUE(lines[0].starts_with("ERROR: ")) << result.err;
+        EXPECT_EQ(lines[1], c.usage);
+        EXPECT_EQ(lines[2], "Run " + c.command + " --help for more information.");
+        EXPECT_EQ(start, result.err.size()) << "ends with its line: " << result.err;
     }
 }
 

@@ -479,7 +479,7 @@ TEST_F(DeletionRunTest, StopFinishesTheFileAtHandAndKeepsTheRestListed) {
         list(files);
 
         bool pressed = false;
-        Engine engine(EngineHost{[&] {
+        Engine engine(EngineHost{[&, &press = press] {
                                      if (pressed || form->progress() != 50)
                                          return;  // not yet at the second file
                                      EXPECT_EQ(button->text(), "Stop");
@@ -542,8 +542,8 @@ TEST_F(DeletionRunTest, StopIsTakenBetweenEmptyFiles) {
 
         // The bar first moves (to 1 %) as the second file comes up.
         bool queued = false;
-        const QMetaObject::Connection atSecond =
-            QObject::connect(progressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        const QMetaObject::Connection atSecond = QObject::connect(
+            progressBar, &QProgressBar::valueChanged, form.get(), [&, &press = press](int value) {
                 if (queued || value == 0)
                     return;
                 queued = true;

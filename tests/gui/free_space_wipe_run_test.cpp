@@ -139,7 +139,7 @@ TEST_F(FreeSpaceWipeRunTest, StopEndsTheWipeAndRemovesTheFill) {
         SmallDisk fresh;
         fresh.capacity = 64 * test::kMiB;
         int writes = 0;
-        fresh.onWrite = [&] {
+        fresh.onWrite = [&, &press = press] {
             if (++writes != 3)
                 return;
             EXPECT_EQ(button->text(), "Stop");

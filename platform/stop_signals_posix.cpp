@@ -1,9 +1,6 @@
 // POSIX signals: SIGINT, SIGTERM and SIGHUP, caught with sigaction.
 #ifndef _WIN32
 
-#include "cli/stop_signal_texts.h"
-#include "cli/stop_signals.h"
-
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,11 +8,16 @@
 #include <array>
 #include <atomic>
 #include <csignal>
-#include <cstring>
+#include <string>
 
-namespace crds::cli {
+#include "platform/published_texts.h"
+#include "platform/stop_signals.h"
+
+namespace crds::platform {
 
 namespace {
+
+using Mode = StopSignals::Mode;
 
 constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
 
@@ -23,10 +25,13 @@ constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
 // in the handler too.
 std::atomic<int> received{0};
 static_assert(std::atomic<int>::is_always_lock_free);
-volatile std::sig_atomic_t finishFile = 1;
+volatile std::sig_atomic_t mode = static_cast<int>(Mode::FinishFile);
 
 // What the handler says of the files at hand, remade while it may be saying it.
 PublishedTexts texts;
+
+// The dispositions there before, one set of handlers at a time; the last is SIGXFSZ's.
+std::array<struct sigaction, kSignals.size() + 1> saved{};
 
 void Say(const std::string& text) {
     std::size_t done = 0;
@@ -40,9 +45,11 @@ void Say(const std::string& text) {
 
 extern "C" void OnStopSignal(int signal) {
     const int count = received.fetch_add(1) + 1;
-    if (finishFile == 0) {
-        // A crypt: the engine cancels at its next checkpoint; a second signal ends the
-        // program the usual way (held back while the result is being written).
+    if (mode == static_cast<int>(Mode::StopFill))
+        return;  // the fill is removed whatever comes
+    if (mode == static_cast<int>(Mode::Cancel)) {
+        // The engine cancels at its next checkpoint; a second signal ends the program
+        // the usual way (held back while the result is being written).
         if (count >= 2) {
             ::signal(signal, SIG_DFL);
             ::raise(signal);
@@ -63,38 +70,45 @@ extern "C" void OnStopSignal(int signal) {
 
 }  // namespace
 
-struct StopSignals::Saved {
-    std::array<struct sigaction, kSignals.size()> actions{};
-};
-
-StopSignals::StopSignals(Mode mode) : saved_(new Saved) {
+StopSignals::StopSignals(Mode how) {
     received = 0;
-    finishFile = mode == Mode::FinishFile ? 1 : 0;
+    mode = static_cast<int>(how);
     texts.Clear();
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     for (const int signal : kSignals)
         sigaddset(&action.sa_mask, signal);  // one handler at a time
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART;            // a write under way finishes; the run looks next
     for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &action, &saved_->actions[i]);
+        ::sigaction(kSignals[i], &action, &saved[i]);
+    if (how == Mode::StopFill) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, &saved.back());
+    }
 }
 
 StopSignals::~StopSignals() {
     Hold(false);
     for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &saved_->actions[i], nullptr);
+        ::sigaction(kSignals[i], &saved[i], nullptr);
+    if (mode == static_cast<int>(Mode::StopFill))
+        ::sigaction(SIGXFSZ, &saved.back(), nullptr);
     texts.Clear();
-    delete saved_;
 }
 
 int StopSignals::Count() {
     return received;
 }
 
-void StopSignals::SetFiles(const std::vector<FileAtHand>& files) {
-    texts.Publish(files);
+void StopSignals::Say(const StopSignalTexts& said) {
+    texts.Publish(said);
+}
+
+void StopSignals::Silence() {
+    texts.Clear();
 }
 
 void StopSignals::Hold(bool hold) {
@@ -117,6 +131,6 @@ bool StopSignals::Pending() {
     return false;
 }
 
-}  // namespace crds::cli
+}  // namespace crds::platform
 
 #endif  // _WIN32

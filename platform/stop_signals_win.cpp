@@ -6,16 +6,20 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 
-#include "cli/stop_signal_texts.h"
-#include "cli/stop_signals.h"
+#include "platform/published_texts.h"
+#include "platform/stop_signals.h"
 
-namespace crds::cli {
+namespace crds::platform {
 
 namespace {
 
+using Mode = StopSignals::Mode;
+
 std::atomic<int> received{0};
-std::atomic<bool> finishFile{true};
+std::atomic<Mode> mode{Mode::FinishFile};
+std::atomic<bool> installed{false};
 std::atomic<bool> held{false};
 std::atomic<int> waiting{0};  // events held back in the handler
 
@@ -38,7 +42,16 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         --waiting;
     }
     const int count = ++received;
-    if (!finishFile.load()) {
+    if (mode.load() == Mode::StopFill) {
+        // A closed console ends the process as soon as the handler returns: waiting
+        // here gives the run the moments the system allows to remove its fill.
+        if (event == CTRL_CLOSE_EVENT) {
+            while (installed.load())
+                ::Sleep(10);
+        }
+        return TRUE;
+    }
+    if (mode.load() == Mode::Cancel) {
         if (count >= 2)
             ::ExitProcess(128 + 2);
         return TRUE;
@@ -57,28 +70,31 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-struct StopSignals::Saved {};
-
-StopSignals::StopSignals(Mode mode) : saved_(new Saved) {
+StopSignals::StopSignals(Mode how) {
     received = 0;
-    finishFile = mode == Mode::FinishFile;
+    mode = how;
     texts.Clear();
+    installed = true;
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 StopSignals::~StopSignals() {
     Hold(false);
     ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    installed = false;
     texts.Clear();
-    delete saved_;
 }
 
 int StopSignals::Count() {
     return received.load();
 }
 
-void StopSignals::SetFiles(const std::vector<FileAtHand>& files) {
-    texts.Publish(files);
+void StopSignals::Say(const StopSignalTexts& said) {
+    texts.Publish(said);
+}
+
+void StopSignals::Silence() {
+    texts.Clear();
 }
 
 void StopSignals::Hold(bool hold) {
@@ -89,6 +105,6 @@ bool StopSignals::Pending() {
     return waiting.load() != 0;
 }
 
-}  // namespace crds::cli
+}  // namespace crds::platform
 
 #endif  // _WIN32
