@@ -174,7 +174,8 @@ private:
 // One step of a file's deletion: runs it, and returns its failure (already recorded in
 // the outcome), if any.
 using StepTake = std::function<std::optional<StepError>()>;
-// How a front end takes a step: it calls `take` once, and does what it must around it.
+// How a front end takes a step: it calls `take` once (not at all to leave the step
+// out), and does what it must around it.
 using StepRunner = std::function<void(Step step, const StepTake& take)>;
 
 // The one order of the steps: every step of the file's deletion, each through `around`.
