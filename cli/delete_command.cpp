@@ -110,20 +110,7 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atH
         file.emplace(engine, item, options);
     else
         file.emplace(engine, item.path, options);
-    const auto step = [](auto&& action) {
-        try {
-            action();
-        } catch (const RuntimeError&) {
-            // recorded in the outcome; the next step runs
-        }
-    };
-    step([&] { file->ScrambleName(); });
-    step([&] { file->Rename(); });
     std::string leftAs;
-    if (file->outcome().renamed) {
-        leftAs = "is left under the name " + ShownPath(file->outcome().scrambled);
-        atHand.Set(job, index, name, leftAs + ", not yet overwritten");
-    }
     // From its first write on, the file holds the new bytes in part and the old ones in
     // the rest (a big file's container is written while the cipher runs).
     bool changed = false;
@@ -131,15 +118,20 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atH
         changed = true;
         atHand.Set(job, index, name, leftAs + ", partly overwritten");
     });
-    file->Rewrite();
-    if (file->outcome().renamed) {
-        atHand.Set(job, index, name,
-                   leftAs + (file->outcome().Overwritten() ? ", overwritten"
-                             : changed                     ? ", not wholly overwritten"
-                                                           : ", not overwritten"));
-    }
-    step([&] { file->SetArchive(); });
-    file->Delete();
+    RunDeletionSteps(*file, [&](Step step, const StepTake& take) {
+        take();
+        if (!file->outcome().renamed)
+            return;
+        if (step == Step::Rename) {
+            leftAs = "is left under the name " + ShownPath(file->outcome().scrambled);
+            atHand.Set(job, index, name, leftAs + ", not yet overwritten");
+        } else if (step == Step::Rewrite) {
+            atHand.Set(job, index, name,
+                       leftAs + (file->outcome().Overwritten() ? ", overwritten"
+                                 : changed                     ? ", not wholly overwritten"
+                                                               : ", not overwritten"));
+        }
+    });
     atHand.Set(job, index, {}, {});
     return file->TakeOutcome();
 }

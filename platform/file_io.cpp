@@ -1,6 +1,6 @@
 // The parts of the file layer that work on any implementation of it: reading a whole
 // file into one buffer and rewriting a file in place so that none of its old bytes
-// stay behind.
+// stay behind; what the deletion changes in a folder, on the system's folders.
 
 #include "platform/file_io.h"
 
@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/folder_entries.h"
 #include "platform/runtime_error.h"
 
 namespace crds {
@@ -46,6 +47,14 @@ void OverwriteWithRandom(OpenFile& file, std::uint64_t from, std::uint64_t to) {
 std::unique_ptr<OpenFile> FileLayer::OpenUpdate(const FolderHandle& folder, const fs::path& name) {
     throw RuntimeError(ErrorNumber::PathFileAccess,
                        DescribeFileError("Cannot open in place here", folder.PathOf(name)));
+}
+
+void FileLayer::RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile open) {
+    platform::RemoveAt(folder, name, open);
+}
+
+void FileLayer::FlushFolder(const FolderHandle& folder) {
+    platform::FlushFolder(folder);
 }
 
 std::string DescribeFileError(const char* what, const fs::path& path) {

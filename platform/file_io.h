@@ -77,6 +77,14 @@ public:
     // own operations only) refuses, and the deletion sequence reports that.
     virtual std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
                                                  const std::filesystem::path& name);
+    // What the deletion sequence changes in the file's folder, here so that tests can
+    // make it fail as a disk would: removes the name (platform::RemoveAt), makes the
+    // folder's renames and removals reach the disk (platform::FlushFolder). Both raise
+    // RuntimeError; every layer does them on the system's folders unless it says
+    // otherwise.
+    virtual void RemoveAt(const FolderHandle& folder, const std::filesystem::path& name,
+                          NativeFile open);
+    virtual void FlushFolder(const FolderHandle& folder);
 };
 
 // The operating system's files.

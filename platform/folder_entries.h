@@ -62,11 +62,12 @@ void AddOwnerReadWrite(const FolderHandle& folder, const std::filesystem::path& 
 // Raises "File not found" when nothing has the name.
 void SetArchiveAt(const FolderHandle& folder, const std::filesystem::path& name);
 
-// Removes the name (a link as itself, never a folder); errors ignored. `open` is the
-// file as the run holds it open, if it does: Windows deletes through that handle (the
-// name goes when it is closed), as another name could not be deleted while it is open.
+// Removes the name (a link as itself, never a folder). `open` is the file as the run
+// holds it open, if it does: Windows deletes through that handle (the name goes when it
+// is closed), as another name could not be deleted while it is open. A name already
+// free is no error; any other failure raises RuntimeError naming the path.
 void RemoveAt(const FolderHandle& folder, const std::filesystem::path& name,
-              NativeFile open = NoNativeFile()) noexcept;
+              NativeFile open = NoNativeFile());
 
 // The entries of the folder (no "." or ".."), with their types as ListDirectoryTypes
 // gives them, in byte order of the names. Raises RuntimeError when it cannot be read.

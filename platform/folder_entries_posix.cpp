@@ -161,9 +161,11 @@ void SetArchiveAt(const FolderHandle& folder, const fs::path& name) {
         RaiseAt(errno, folder.PathOf(name));
 }
 
-void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile) noexcept {
-    if (!name.empty())
-        (void)::unlinkat(folder.native(), name.c_str(), 0);
+void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile) {
+    if (name.empty())
+        return;
+    if (::unlinkat(folder.native(), name.c_str(), 0) != 0 && errno != ENOENT)
+        RaiseAt(errno, folder.PathOf(name));
 }
 
 std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {

@@ -36,6 +36,21 @@ std::optional<EntryState> StateOfHandle(HANDLE handle) {
     return state;
 }
 
+// A failure at `path` in the words a look at a name uses.
+[[noreturn]] void RaiseAt(DWORD err, const fs::path& path) {
+    // A file whose delete waits for another program's handle refuses opens too: its
+    // name is still there.
+    if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION)
+        throw RuntimeError(ErrorNumber::PermissionDenied, "Permission denied: " + PathUtf8(path));
+    throw RuntimeError(ErrorNumber::PathFileAccess,
+                       "Path/File access error: " + PathUtf8(path) + " (" +
+                           std::system_category().message(static_cast<int>(err)) + ")");
+}
+
+bool NameFree(DWORD err) {
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace
 
 std::optional<EntryState> LookAt(const FolderHandle& folder, const fs::path& name) noexcept {
@@ -75,13 +90,7 @@ std::optional<EntryState> EntryAt(const FolderHandle& folder, const fs::path& na
         if (state)
             return state;
     }
-    // A file whose delete waits for another program's handle refuses opens too: its
-    // name is still there.
-    if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION)
-        throw RuntimeError(ErrorNumber::PermissionDenied, "Permission denied: " + PathUtf8(path));
-    throw RuntimeError(ErrorNumber::PathFileAccess,
-                       "Path/File access error: " + PathUtf8(path) + " (" +
-                           std::system_category().message(static_cast<int>(err)) + ")");
+    RaiseAt(err, path);
 }
 
 std::optional<EntryState> LookAtOpen(NativeFile file) noexcept {
@@ -107,7 +116,9 @@ void SetArchiveAt(const FolderHandle& folder, const fs::path& name) {
     SetAttributes(folder.PathOf(name), kArchive);
 }
 
-void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile open) noexcept {
+void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile open) {
+    if (name.empty())
+        return;
     if (open != nullptr && open != INVALID_HANDLE_VALUE) {
         FILE_DISPOSITION_INFO disposition{};
         disposition.DeleteFile = TRUE;
@@ -116,7 +127,28 @@ void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile open)
             return;
         }
     }
-    KillFile(folder.PathOf(name));
+    const fs::path path = folder.PathOf(name);
+    const std::wstring native = LongPathForm(path);
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = ::GetLastError();
+        if (NameFree(err))
+            return;
+        RaiseAt(err, path);
+    }
+    bool removed = true;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        // Only a link to a folder is removed (as the link); a real folder never is.
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            removed = ::RemoveDirectoryW(native.c_str()) != 0;
+    } else {
+        removed = ::DeleteFileW(native.c_str()) != 0;
+    }
+    if (!removed) {
+        const DWORD err = ::GetLastError();
+        if (!NameFree(err))
+            RaiseAt(err, path);
+    }
 }
 
 std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {

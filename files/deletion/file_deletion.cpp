@@ -109,21 +109,23 @@ FileDeletion::FileDeletion(Engine& engine, const FileInFolder& file, RewriteOpti
 
 FileDeletion::~FileDeletion() = default;
 
-void FileDeletion::Fail(Step step, const RuntimeError& error) {
-    outcome_.errors.push_back(StepError{step, error.number(), error.description()});
-    throw error;
+std::optional<StepError> FileDeletion::Record(Step step, const std::exception& error) {
+    const RuntimeError failure = AsRuntimeError(error);
+    outcome_.errors.push_back(StepError{step, failure.number(), failure.description()});
+    return outcome_.errors.back();
 }
 
-void FileDeletion::ScrambleName() {
+std::optional<StepError> FileDeletion::ScrambleName() {
     try {
         newName_ = NativeName(ScrambledName(NameText(name_)));
         outcome_.scrambled = fs::path(folder_ + newName_);
     } catch (const std::exception& error) {
-        Fail(Step::Name, AsRuntimeError(error));
+        return Record(Step::Name, error);
     }
+    return std::nullopt;
 }
 
-void FileDeletion::Rename() {
+std::optional<StepError> FileDeletion::Rename() {
     try {
         if (newName_.empty())
             RaiseInvalidArgument();
@@ -139,13 +141,22 @@ void FileDeletion::Rename() {
         }
         RenameToFreeName();
     } catch (const std::exception& error) {
-        Fail(Step::Rename, AsRuntimeError(error));
+        return Record(Step::Rename, error);
     }
     outcome_.renamed = true;
-    platform::SyncFolder(*folderHandle_);
+    std::optional<StepError> failure;
+    try {
+        engine_.Files().FlushFolder(*folderHandle_);
+    } catch (const std::exception& error) {
+        // The file has its new name for now; the rewrite and the delete still do what
+        // they can.
+        renameUnflushed_ = true;
+        failure = Record(Step::Rename, error);
+    }
     // A file its owner may not read or write could not be rewritten; the report at the
     // archive step is for what fails after it.
     platform::AddOwnerReadWrite(*folderHandle_, fs::path(newName_));
+    return failure;
 }
 
 void FileDeletion::RenameToFreeName() {
@@ -178,20 +189,21 @@ void FileDeletion::RenameToFreeName() {
     }
 }
 
-void FileDeletion::Rewrite() {
+std::optional<StepError> FileDeletion::Rewrite() {
     if (!outcome_.renamed)
-        return;
+        return std::nullopt;
     if (before_ && before_->kind == platform::EntryKindAt::Symlink) {
         outcome_.rewrite = RewriteResult::SymbolicLink;
-        return;
+        return std::nullopt;
     }
     try {
         open_ = engine_.Files().OpenUpdate(*folderHandle_, fs::path(newName_));
     } catch (const std::exception& error) {
         RecordOpenError(error);
-        return;
+        return std::nullopt;
     }
     RewriteOpenFile();
+    return std::nullopt;
 }
 
 void FileDeletion::RecordOpenError(const std::exception& error) {
@@ -246,7 +258,7 @@ void FileDeletion::RewriteOpenFile() {
     }
 }
 
-void FileDeletion::SetArchive() {
+std::optional<StepError> FileDeletion::SetArchive() {
     try {
         if (!outcome_.renamed || replaced_) {
             // Whatever has the new name is not the listed file, and is not ours to touch.
@@ -255,13 +267,14 @@ void FileDeletion::SetArchive() {
         }
         platform::SetArchiveAt(*folderHandle_, fs::path(newName_));
     } catch (const std::exception& error) {
-        Fail(Step::Archive, AsRuntimeError(error));
+        return Record(Step::Archive, error);
     }
+    return std::nullopt;
 }
 
-void FileDeletion::Delete() {
+std::optional<StepError> FileDeletion::Delete() {
     if (!outcome_.renamed)
-        return;
+        return std::nullopt;
     const fs::path name(newName_);
     // Gone means that nothing has the new name (or something else has it now), and the
     // folder's flush made that last. A look or a flush that fails says nothing of the
@@ -272,45 +285,42 @@ void FileDeletion::Delete() {
         if (now && !ours) {
             // Someone else put a file under the new name: it stays as it is, and the
             // listed file is wherever they moved it.
-            outcome_.errors.push_back(StepError{Step::Delete, ErrorNumber::FileAlreadyExists,
-                                                "Another file took the new name " +
-                                                    PathUtf8(outcome_.scrambled) +
-                                                    "; it was left as it was"});
             open_.reset();
-            return;
+            return Record(Step::Delete, RuntimeError(ErrorNumber::FileAlreadyExists,
+                                                     "Another file took the new name " +
+                                                         PathUtf8(outcome_.scrambled) +
+                                                         "; it was left as it was"));
         }
         if (now)
-            platform::RemoveAt(*folderHandle_, name, open_ ? open_->Native() : NoNativeFile());
+            engine_.Files().RemoveAt(*folderHandle_, name,
+                                     open_ ? open_->Native() : NoNativeFile());
         open_.reset();  // on Windows the name goes only now
         const std::optional<platform::EntryState> after = platform::EntryAt(*folderHandle_, name);
-        if (after && (!before_ || SameFile(*after, *before_))) {
-            platform::SyncFolder(*folderHandle_);
-            return;
-        }
-        platform::FlushFolder(*folderHandle_);
-        outcome_.deleted = true;
+        if (after && (!before_ || SameFile(*after, *before_)))
+            return std::nullopt;  // still there, as the outcome says
+        engine_.Files().FlushFolder(*folderHandle_);
+        // The old name may come back with the next mount when the rename's flush failed
+        // (its error is the rename's).
+        outcome_.deleted = !renameUnflushed_;
     } catch (const std::exception& error) {
         open_.reset();
-        const RuntimeError failure = AsRuntimeError(error);
-        outcome_.errors.push_back(StepError{Step::Delete, failure.number(), failure.description()});
+        return Record(Step::Delete, error);
     }
+    return std::nullopt;
+}
+
+void RunDeletionSteps(FileDeletion& file, const StepRunner& around) {
+    around(Step::Name, [&] { return file.ScrambleName(); });
+    around(Step::Rename, [&] { return file.Rename(); });
+    around(Step::Rewrite, [&] { return file.Rewrite(); });
+    around(Step::Archive, [&] { return file.SetArchive(); });
+    around(Step::Delete, [&] { return file.Delete(); });
 }
 
 namespace {
 
 FileOutcome RunSteps(FileDeletion& file) {
-    const auto step = [](auto&& action) {
-        try {
-            action();
-        } catch (const RuntimeError&) {
-            // recorded in the outcome; the next step runs
-        }
-    };
-    step([&] { file.ScrambleName(); });
-    step([&] { file.Rename(); });
-    file.Rewrite();
-    step([&] { file.SetArchive(); });
-    file.Delete();
+    RunDeletionSteps(file, [](Step, const StepTake& take) { take(); });
     return file.TakeOutcome();
 }
 

@@ -5,10 +5,11 @@
 // name, its attributes become archive only, and it is deleted. The file never exists
 // under its old name once the rename has succeeded.
 //
-// Each step is a method, so that a front end can run them one by one under its own
-// error report; a step that fails records what failed in the outcome and raises it,
-// and every later step still runs and does what is left to do. DeleteListedFile runs
-// them all in a row.
+// Each step is a method; RunDeletionSteps takes them in their order, each through the
+// front end's own hands (the window runs each as a numbered statement under its error
+// report). A step that fails records what failed in the outcome, once, and returns it;
+// no step raises, and every later step still runs and does what is left to do.
+// DeleteListedFile runs them all in a row.
 //
 // Every step works inside the file's folder as it was opened once (see FolderHandle):
 // a folder on the way that is moved or replaced by a link meanwhile changes nothing.
@@ -29,7 +30,8 @@
 //   and removed with the content;
 // - a file swapped in under the new name by someone else is never written or deleted;
 // - the folder is flushed after the rename and after the delete, so that neither the
-//   old name nor the file outlives a crash.
+//   old name nor the file outlives a crash; a flush the disk did not take is the step's
+//   error, and the file does not count as deleted.
 
 #include <cstdint>
 #include <filesystem>
@@ -115,25 +117,29 @@ public:
     FileDeletion(Engine& engine, const FileInFolder& file, RewriteOptions options = {});
     ~FileDeletion();
 
+    // Each step returns its failure, as recorded in outcome().errors, or nothing.
+
     // The new name: the scrambled listed name, cut to the file system's limit.
-    void ScrambleName();
+    std::optional<StepError> ScrambleName();
     // Renames the file to the new name, never replacing anything. Refuses a folder.
-    // Then flushes the folder and makes the file writable (errors ignored).
-    void Rename();
+    // Then flushes the folder (a failed flush is the step's error; the file is still
+    // renamed and the later steps run) and makes the file writable (errors ignored).
+    std::optional<StepError> Rename();
     // Rewrites the content in place with the built-in keys; always scrambles, so a
     // file that already is a container is scrambled again. Where the container cannot
     // serve, random bytes are streamed over it instead (files/deletion/content_overwrite.h).
-    // Never raises: the result is in outcome().rewrite, method, status, message and
-    // placement.
-    void Rewrite();
+    // Never fails as a step: the result is in outcome().rewrite, method, status,
+    // message and placement.
+    std::optional<StepError> Rewrite();
     // Sets the attributes of the renamed file to archive only. Fails as for a missing
     // file when the rename did not happen, without touching what has the new name.
-    void SetArchive();
+    std::optional<StepError> SetArchive();
     // Deletes the renamed file and flushes the folder; the result in outcome().deleted.
-    // Only a name that is free afterwards, flushed, counts as deleted: a look or a
-    // flush that fails (an I/O error) is recorded as the step's error and the file
-    // counts as still there. Never raises. Does nothing when the rename did not happen.
-    void Delete();
+    // Only a name that is free afterwards, flushed, after a rename that was flushed too,
+    // counts as deleted: a look, a removal or a flush that fails (an I/O error) is the
+    // step's error and the file counts as still there. Does nothing when the rename did
+    // not happen.
+    std::optional<StepError> Delete();
 
     // Called once, before the rewrite first writes to the file or cuts it (from the
     // thread that does), so that a front end can say the file is partly overwritten.
@@ -143,7 +149,7 @@ public:
     FileOutcome&& TakeOutcome() { return std::move(outcome_); }
 
 private:
-    [[noreturn]] void Fail(Step step, const RuntimeError& error);
+    std::optional<StepError> Record(Step step, const std::exception& error);
     void RenameToFreeName();
     void RewriteOpenFile();
     void RecordOpenError(const std::exception& error);
@@ -160,9 +166,21 @@ private:
     std::optional<platform::EntryState> before_;
     std::unique_ptr<OpenFile> open_;  // from the rewrite to the delete
     bool replaced_ = false;           // the new name was found leading to another file
+    bool renameUnflushed_ = false;    // the disk did not take the rename: the old name may return
     std::function<void()> firstChange_;
     FileOutcome outcome_;
 };
+
+// One step of a file's deletion: runs it, and returns its failure (already recorded in
+// the outcome), if any.
+using StepTake = std::function<std::optional<StepError>()>;
+// How a front end takes a step: it calls `take` once (not at all to leave the step
+// out), and does what it must around it.
+using StepRunner = std::function<void(Step step, const StepTake& take)>;
+
+// The one order of the steps: every step of the file's deletion, each through `around`.
+// A failed step is recorded in the outcome and the next one taken.
+void RunDeletionSteps(FileDeletion& file, const StepRunner& around);
 
 // Every step in a row; a failed step is recorded and the next one taken.
 FileOutcome DeleteListedFile(Engine& engine, const std::filesystem::path& listed,

@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,24 @@ std::string KeptContentWarningForList(const FileListModel& list) {
     for (int i = 0; i < list.count(); ++i)
         paths.push_back(QStringToPath(list.itemAt(i)));
     return KeptContentWarning(paths);
+}
+
+// The statements that take a file's steps: 124 the new name, 126 the rename, 128 the
+// rewrite, 130 the attributes, 132 the delete.
+int StatementOf(Step step) {
+    switch (step) {
+        case Step::Name:
+            return 124;
+        case Step::Rename:
+            return 126;
+        case Step::Rewrite:
+            return 128;
+        case Step::Archive:
+            return 130;
+        case Step::Delete:
+            return 132;
+    }
+    return 132;
 }
 
 const PathString& PartAt(const std::vector<PathString>& parts, int index) {
@@ -171,11 +190,12 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
                         });
                     });
                 FileDeletion file(engine, ListedPath{folder, name});
-                h.line(124, [&] { file.ScrambleName(); });
-                h.line(126, [&] { file.Rename(); });
-                h.line(128, [&] { file.Rewrite(); });
-                h.line(130, [&] { file.SetArchive(); });
-                h.line(132, [&] { file.Delete(); });
+                RunDeletionSteps(file, [&](Step step, const StepTake& take) {
+                    h.line(StatementOf(step), [&] {
+                        if (const std::optional<StepError> failure = take())
+                            throw RuntimeError(failure->number, failure->description);
+                    });
+                });
                 outcomes.Add(static_cast<std::size_t>(i - 1), file.TakeOutcome());
                 processed = i;
                 return true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/forwarding_layer.h"
 #include "common/temp_folder.h"
 #include "common/windows_files.h"
 #include "common/wine.h"
@@ -61,25 +62,21 @@ struct OthersMay {
 };
 
 // The real layer, probing what others may do while the engine reads and while it writes.
-class ProbingFileLayer final : public FileLayer {
+class ProbingFileLayer final : public test::ForwardingLayer {
 public:
     std::vector<std::string> whileReading;
     std::vector<std::string> whileWriting;
 
-    EntryInfo Inspect(const fs::path& path) noexcept override { return real_->Inspect(path); }
     std::unique_ptr<OpenFile> OpenRead(const fs::path& path) override {
-        auto file = real_->OpenRead(path);
+        auto file = ForwardingLayer::OpenRead(path);
         whileReading.push_back(OthersMay::Probe(path).Describe());
         return file;
     }
     std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
-        auto file = real_->OpenWrite(path);
+        auto file = ForwardingLayer::OpenWrite(path);
         whileWriting.push_back(OthersMay::Probe(path).Describe());
         return file;
     }
-
-private:
-    std::shared_ptr<FileLayer> real_ = RealFileLayer();
 };
 
 TEST(WindowsFileIo, OthersMayReadButNeitherWriteNorDeleteWhileTheEngineHoldsTheFile) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/child_process.h"
+#include "common/forwarding_layer.h"
 #include "common/temp_folder.h"
 #include "common/test_content.h"
 #include "engine/codepage.h"
@@ -30,47 +31,9 @@ using test::Marker;
 using test::ReadAll;
 using test::TempFolder;
 
-// Passes everything to the real files and keeps every byte written.
-class RecordingLayer final : public FileLayer {
-public:
-    std::string written;
+using test::RecordingLayer;
 
-    EntryInfo Inspect(const fs::path& path) noexcept override { return real_->Inspect(path); }
-    std::unique_ptr<OpenFile> OpenRead(const fs::path& path) override {
-        return real_->OpenRead(path);
-    }
-    std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
-        return std::make_unique<File>(*this, real_->OpenWrite(path));
-    }
-    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
-                                         const fs::path& name) override {
-        return std::make_unique<File>(*this, real_->OpenUpdate(folder, name));
-    }
-
-private:
-    class File final : public OpenFile {
-    public:
-        File(RecordingLayer& layer, std::unique_ptr<OpenFile> real)
-            : layer_(layer), real_(std::move(real)) {}
-        std::uint64_t Size() override { return real_->Size(); }
-        std::size_t Read(std::uint64_t at, std::uint8_t* data, std::size_t count) override {
-            return real_->Read(at, data, count);
-        }
-        void Write(std::uint64_t at, const std::uint8_t* data, std::size_t count) override {
-            layer_.written.append(reinterpret_cast<const char*>(data), count);
-            real_->Write(at, data, count);
-        }
-        void Flush() override { real_->Flush(); }
-        void Truncate(std::uint64_t length) override { real_->Truncate(length); }
-        void Close() override { real_->Close(); }
-        NativeFile Native() override { return real_->Native(); }
-
-    private:
-        RecordingLayer& layer_;
-        std::unique_ptr<OpenFile> real_;
-    };
-    std::shared_ptr<FileLayer> real_ = RealFileLayer();
-};
+using test::FailingFolderLayer;
 
 std::string Scrambled(const std::string& name) {
     return Utf16ToUtf8(ScrambledName(Utf8ToUtf16(name)));
@@ -250,6 +213,51 @@ TEST(DeletionSequence, WhatCannotBeRenamedIsLeftAlone) {
     }
     EXPECT_EQ(ReadAll(dir / "inner.txt"), "inner");
     EXPECT_TRUE(fs::is_directory(dir));
+}
+
+TEST(DeletionSequence, AFolderChangeTheDiskDidNotTakeIsReportedAndNotCountedDestroyed) {
+    // Neither the old name nor the file may outlive a crash: a rename or a removal that
+    // did not reach the disk may be undone by the next mount.
+    struct Case {
+        const char* label;
+        int failingFlush;
+        int failingRemoval;
+        Step step;
+        bool leftUnderNewName;
+    };
+    const Case cases[] = {
+        {"the rename's flush", 1, 0, Step::Rename, false},
+        {"the removal", 0, 1, Step::Delete, true},
+        {"the delete's flush", 2, 0, Step::Delete, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder folder;
+        const fs::path path = folder.file("doc.txt", Marker(3000));
+        auto layer = std::make_shared<FailingFolderLayer>();
+        layer->failingFlush = c.failingFlush;
+        layer->failingRemoval = c.failingRemoval;
+        Engine engine;
+        engine.SetFileLayer(layer);
+        const FileOutcome outcome = DeleteListedFile(engine, path);
+
+        EXPECT_TRUE(outcome.renamed);
+        EXPECT_EQ(outcome.rewrite, RewriteResult::Overwritten) << outcome.message;
+        EXPECT_FALSE(outcome.deleted);
+        EXPECT_FALSE(outcome.Destroyed());
+        ASSERT_EQ(outcome.errors.size(), 1u);
+        EXPECT_EQ(outcome.errors[0].step, c.step);
+        EXPECT_EQ(outcome.errors[0].number, ErrorNumber::PathFileAccess);
+        EXPECT_EQ(outcome.errors[0].description, layer->raised);
+        EXPECT_EQ(fs::exists(outcome.scrambled), c.leftUnderNewName);
+        EXPECT_FALSE(fs::exists(path));
+
+        RunSummary summary;
+        summary.Add(outcome);
+        EXPECT_EQ(summary.destroyed, 0u);
+        EXPECT_EQ(summary.notDeleted, std::vector<fs::path>{path});
+        EXPECT_NE(DoneMessage(summary).find("1 file could not be deleted:"), std::string::npos);
+    }
 }
 
 // A name that is its own scrambled form: scrambling "a" again and again settles on one.

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "common/child_process.h"
+#include "common/forwarding_layer.h"
 #include "common/temp_folder.h"
 #include "common/test_content.h"
 #include "engine/codepage.h"
@@ -301,35 +302,46 @@ TEST_F(FaultTest, FolderThatCannotBeListedStillHasItsFilesDestroyed) {
 }
 
 TEST_F(FaultTest, OnlyAFreeNameMeansTheFileIsGone) {
-    // The folder stops being searchable between the rewrite and the delete: every look
-    // at a name in it fails (as every call fails on a disk that went away), and the
-    // file is still there under its new name. A look that fails is no sign that the
-    // file went.
-    const fs::path file = Listed("cut-off.txt", Marker(3000));
-    HandToNobody();
-    const fs::perms mode = fs::status(work_).permissions();
-    const TreeSnapshot before = Bystanders();
+    // The folder changes between the rewrite and the delete: it stops being searchable,
+    // so that every look at a name in it fails (as every call fails on a disk that went
+    // away), or it stops being writable, so that the removal fails. Either way the file
+    // is still there under its new name, and the run says why.
+    struct Case {
+        const char* label;
+        fs::perms folderMode;
+    };
+    const Case cases[] = {
+        {"the look fails", static_cast<fs::perms>(0600)},
+        {"the removal fails", static_cast<fs::perms>(0500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path file = Listed(std::string("cut-off-") + c.label + ".txt", Marker(3000));
+        HandToNobody();
+        const fs::perms mode = fs::status(work_).permissions();
+        const TreeSnapshot before = Bystanders();
 
-    const Reported run = Decode(AsOrdinaryUser([&] {
-        Engine engine;
-        FileDeletion deletion(engine, file);
-        deletion.ScrambleName();
-        deletion.Rename();
-        deletion.Rewrite();
-        deletion.SetArchive();
-        fs::permissions(work_, static_cast<fs::perms>(0600));
-        deletion.Delete();
-        return Encode(deletion.outcome());
-    }));
-    fs::permissions(work_, mode);
-    EXPECT_TRUE(run.renamed);
-    EXPECT_EQ(run.rewrite, RewriteResult::Overwritten) << run.message;
-    EXPECT_FALSE(run.deleted);
-    ASSERT_EQ(run.errors.size(), 1u) << run.errorText;
-    EXPECT_EQ(run.errors[0], std::make_pair(Step::Delete, ErrorNumber::PermissionDenied));
-    EXPECT_EQ(run.errorText, "Permission denied: " + ScrambledPath(file).string() + "\n");
-    EXPECT_TRUE(fs::exists(fs::symlink_status(ScrambledPath(file))));
-    EXPECT_EQ(Bystanders(), before);
+        const Reported run = Decode(AsOrdinaryUser([&] {
+            Engine engine;
+            FileDeletion deletion(engine, file);
+            deletion.ScrambleName();
+            deletion.Rename();
+            deletion.Rewrite();
+            deletion.SetArchive();
+            fs::permissions(work_, c.folderMode);
+            deletion.Delete();
+            return Encode(deletion.outcome());
+        }));
+        fs::permissions(work_, mode);
+        EXPECT_TRUE(run.renamed);
+        EXPECT_EQ(run.rewrite, RewriteResult::Overwritten) << run.message;
+        EXPECT_FALSE(run.deleted);
+        ASSERT_EQ(run.errors.size(), 1u) << run.errorText;
+        EXPECT_EQ(run.errors[0], std::make_pair(Step::Delete, ErrorNumber::PermissionDenied));
+        EXPECT_EQ(run.errorText, "Permission denied: " + ScrambledPath(file).string() + "\n");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(ScrambledPath(file))));
+        EXPECT_EQ(Bystanders(), before);
+    }
 }
 
 TEST_F(FaultTest, ListedFilesThatChangedBeforeTheRunAreTakenAsTheyNowAre) {
@@ -441,7 +453,7 @@ TEST_F(FaultTest, FileLockedByAnotherProcessIsDestroyedWithoutWaiting) {
 }
 
 // Passes everything to the real files, and can change the disk or fail at one call.
-class FaultyLayer final : public FileLayer {
+class FaultyLayer final : public test::ForwardingLayer {
 public:
     std::function<void(const fs::path&)> beforeOpenRead;
     std::function<void(const fs::path&)> beforeOpenWrite;
@@ -451,11 +463,10 @@ public:
     bool openWriteDenied = false;
     std::uint64_t written = 0;
 
-    EntryInfo Inspect(const fs::path& path) noexcept override { return real_->Inspect(path); }
     std::unique_ptr<OpenFile> OpenRead(const fs::path& path) override {
         if (beforeOpenRead)
             beforeOpenRead(path);
-        return real_->OpenRead(path);
+        return ForwardingLayer::OpenRead(path);
     }
     std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
         if (beforeOpenWrite)
@@ -463,7 +474,7 @@ public:
         if (openWriteDenied)
             throw RuntimeError(ErrorNumber::PermissionDenied,
                                DescribeFileError("Permission denied", path));
-        return std::make_unique<File>(*this, real_->OpenWrite(path), path);
+        return ForwardingLayer::OpenWrite(path);
     }
     // The deletion sequence opens the renamed file once, to read and to write it: the
     // hooks of both opens run before it.
@@ -477,47 +488,44 @@ public:
         if (openWriteDenied)
             throw RuntimeError(ErrorNumber::PermissionDenied,
                                DescribeFileError("Permission denied", path));
-        auto file = std::make_unique<File>(*this, real_->OpenUpdate(folder, name), path);
+        auto file = ForwardingLayer::OpenUpdate(folder, name);
         if (afterOpen)
             afterOpen(path);
         return file;
     }
 
 private:
-    class File final : public OpenFile {
+    class File final : public test::ForwardingFile {
     public:
         File(FaultyLayer& layer, std::unique_ptr<OpenFile> real, fs::path path)
-            : layer_(layer), real_(std::move(real)), path_(std::move(path)) {}
-        std::uint64_t Size() override { return real_->Size(); }
-        std::size_t Read(std::uint64_t at, std::uint8_t* data, std::size_t count) override {
-            return real_->Read(at, data, count);
-        }
+            : ForwardingFile(std::move(real), std::move(path)), layer_(layer) {}
         void Write(std::uint64_t at, const std::uint8_t* data, std::size_t count) override {
             if (layer_.writesFailAfter && layer_.written + count > *layer_.writesFailAfter) {
                 const std::uint64_t room = *layer_.writesFailAfter - layer_.written;
-                real_->Write(at, data, static_cast<std::size_t>(room));
+                ForwardingFile::Write(at, data, static_cast<std::size_t>(room));
                 layer_.written += room;
-                throw RuntimeError(ErrorNumber::DiskFull, DescribeFileError("Disk full", path_));
+                throw RuntimeError(ErrorNumber::DiskFull, DescribeFileError("Disk full", path()));
             }
-            real_->Write(at, data, count);
+            ForwardingFile::Write(at, data, count);
             layer_.written += count;
         }
         void Flush() override {
             if (layer_.flushFails)
                 throw RuntimeError(ErrorNumber::PathFileAccess,
-                                   DescribeFileError("Device I/O error", path_));
-            real_->Flush();
+                                   DescribeFileError("Device I/O error", path()));
+            ForwardingFile::Flush();
         }
-        void Truncate(std::uint64_t length) override { real_->Truncate(length); }
-        void Close() override { real_->Close(); }
-        NativeFile Native() override { return real_->Native(); }
 
     private:
         FaultyLayer& layer_;
-        std::unique_ptr<OpenFile> real_;
-        fs::path path_;
     };
-    std::shared_ptr<FileLayer> real_ = RealFileLayer();
+
+    std::unique_ptr<OpenFile> Wrap(std::unique_ptr<OpenFile> file, const fs::path& path,
+                                   Opened how) override {
+        if (how == Opened::Read)
+            return file;
+        return std::make_unique<File>(*this, std::move(file), path);
+    }
 };
 
 TEST_F(FaultTest, FileSwappedForALinkDuringTheRunIsNeverWrittenThrough) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/forwarding_layer.h"
 #include "common/temp_folder.h"
 #include "common/test_content.h"
 #include "engine/container_format.h"
@@ -52,7 +53,7 @@ struct Session {
 // Passes everything to the real files. The first session for writing (the container's)
 // can run out of room after `containerRoom` bytes, as a full disk does; later sessions
 // (the streamed overwrite) can fail at a flush or at their n-th write.
-class ShortOfRoomLayer final : public FileLayer {
+class ShortOfRoomLayer final : public test::ForwardingLayer {
 public:
     std::optional<std::uint64_t> containerRoom;
     bool streamFlushFails = false;
@@ -61,17 +62,16 @@ public:
     std::vector<Session> sessions;
     int reads = 0;
 
-    EntryInfo Inspect(const fs::path& path) noexcept override { return real_->Inspect(path); }
     std::unique_ptr<OpenFile> OpenRead(const fs::path& path) override {
         ++reads;
-        return real_->OpenRead(path);
+        return ForwardingLayer::OpenRead(path);
     }
     std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
         const bool container = sessions.empty() && reads > 0;
         if (!container && beforeStream)
             beforeStream(path);
         sessions.emplace_back();
-        return std::make_unique<File>(*this, sessions.size() - 1, container, real_->OpenWrite(path),
+        return std::make_unique<File>(*this, sessions.size() - 1, container, real().OpenWrite(path),
                                       path);
     }
     // The deletion sequence opens the renamed file once: the container's reads and writes
@@ -82,21 +82,20 @@ public:
                                          const fs::path& name) override {
         sessions.emplace_back();
         auto file = std::make_unique<File>(*this, sessions.size() - 1, false,
-                                           real_->OpenUpdate(folder, name), folder.PathOf(name));
+                                           real().OpenUpdate(folder, name), folder.PathOf(name));
         file->SetUpdate();
         return file;
     }
 
 private:
-    class File final : public OpenFile {
+    class File final : public test::ForwardingFile {
     public:
         File(ShortOfRoomLayer& layer, std::size_t session, bool container,
              std::unique_ptr<OpenFile> real, fs::path path)
-            : layer_(layer),
+            : ForwardingFile(std::move(real), std::move(path)),
+              layer_(layer),
               session_(session),
-              container_(container),
-              real_(std::move(real)),
-              path_(std::move(path)) {}
+              container_(container) {}
         ~File() override {
             if (update_)
                 layer_.sessions[session_].closedAfterFlush = layer_.sessions[session_].flushed;
@@ -111,18 +110,18 @@ private:
                 layer_.sessions.emplace_back();
                 session_ = layer_.sessions.size() - 1;
                 if (layer_.beforeStream)
-                    layer_.beforeStream(path_);
+                    layer_.beforeStream(path());
             } else if (update_ && !decided_ && layer_.reads == 0 && sizes_ == 2 &&
                        layer_.beforeStream) {
                 // Above the budget: the sequence asked once, the stream asks now.
-                layer_.beforeStream(path_);
+                layer_.beforeStream(path());
             }
-            return real_->Size();
+            return real().Size();
         }
         std::size_t Read(std::uint64_t at, std::uint8_t* data, std::size_t count) override {
             if (update_)
                 ++layer_.reads;
-            return real_->Read(at, data, count);
+            return real().Read(at, data, count);
         }
         void Write(std::uint64_t at, const std::uint8_t* data, std::size_t count) override {
             if (update_ && !decided_) {
@@ -141,16 +140,14 @@ private:
         void Flush() override {
             if (!container_ && layer_.streamFlushFails)
                 throw RuntimeError(ErrorNumber::PathFileAccess,
-                                   DescribeFileError("Device I/O error", path_));
-            real_->Flush();
+                                   DescribeFileError("Device I/O error", path()));
+            real().Flush();
             layer_.sessions[session_].flushed = true;
         }
-        void Truncate(std::uint64_t length) override { real_->Truncate(length); }
         void Close() override {
-            real_->Close();
+            real().Close();
             layer_.sessions[session_].closedAfterFlush = layer_.sessions[session_].flushed;
         }
-        NativeFile Native() override { return real_->Native(); }
 
     private:
         void WriteChecked(std::uint64_t at, const std::uint8_t* data, std::size_t count) {
@@ -162,13 +159,13 @@ private:
                 if (count > room) {
                     Record(at, data, static_cast<std::size_t>(room));
                     throw RuntimeError(ErrorNumber::DiskFull,
-                                       DescribeFileError("Disk full", path_));
+                                       DescribeFileError("Disk full", path()));
                 }
             }
             if (!container_ && layer_.streamWriteFails &&
                 s.writes.size() == *layer_.streamWriteFails)
                 throw RuntimeError(ErrorNumber::PathFileAccess,
-                                   DescribeFileError("Device I/O error", path_));
+                                   DescribeFileError("Device I/O error", path()));
             Record(at, data, count);
         }
         void Record(std::uint64_t at, const std::uint8_t* data, std::size_t count) {
@@ -177,20 +174,17 @@ private:
             Session& s = layer_.sessions[session_];
             s.writes.push_back({at, count});
             s.bytes.append(reinterpret_cast<const char*>(data), count);
-            real_->Write(at, data, count);
+            real().Write(at, data, count);
         }
         ShortOfRoomLayer& layer_;
         std::size_t session_;
         bool container_;
-        std::unique_ptr<OpenFile> real_;
-        fs::path path_;
         bool update_ = false;
         bool decided_ = false;  // whether the first write was the container's is known
         bool streaming_ = false;
         bool containerFailed_ = false;
         int sizes_ = 0;
     };
-    std::shared_ptr<FileLayer> real_ = RealFileLayer();
 };
 
 // The sequence up to the rewrite, so that the file can be read before it goes; then

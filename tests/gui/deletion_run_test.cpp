@@ -17,6 +17,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/forwarding_layer.h"
 #include "common/loop_mount.h"
 #include "engine/codepage.h"
 #include "engine/container_format.h"
@@ -52,43 +53,7 @@ std::string Text(std::size_t size) {
     return text.substr(0, size);
 }
 
-// Keeps every byte written through the engine's files.
-class RecordingLayer final : public FileLayer {
-public:
-    std::string written;
-    EntryInfo Inspect(const fs::path& path) noexcept override { return real_->Inspect(path); }
-    std::unique_ptr<OpenFile> OpenRead(const fs::path& path) override {
-        return real_->OpenRead(path);
-    }
-    std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
-        return std::make_unique<File>(written, real_->OpenWrite(path));
-    }
-    std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
-                                         const fs::path& name) override {
-        return std::make_unique<File>(written, real_->OpenUpdate(folder, name));
-    }
-
-private:
-    struct File final : OpenFile {
-        File(std::string& sink, std::unique_ptr<OpenFile> real)
-            : sink_(sink), real_(std::move(real)) {}
-        std::uint64_t Size() override { return real_->Size(); }
-        std::size_t Read(std::uint64_t at, std::uint8_t* data, std::size_t count) override {
-            return real_->Read(at, data, count);
-        }
-        void Write(std::uint64_t at, const std::uint8_t* data, std::size_t count) override {
-            sink_.append(reinterpret_cast<const char*>(data), count);
-            real_->Write(at, data, count);
-        }
-        void Flush() override { real_->Flush(); }
-        void Truncate(std::uint64_t length) override { real_->Truncate(length); }
-        void Close() override { real_->Close(); }
-        NativeFile Native() override { return real_->Native(); }
-        std::string& sink_;
-        std::unique_ptr<OpenFile> real_;
-    };
-    std::shared_ptr<FileLayer> real_ = RealFileLayer();
-};
+using test::RecordingLayer;
 
 // A run ends in exactly "Done." where a destroyed file's old blocks are seen overwritten
 // where they lay, on a disk that is no flash storage. Elsewhere (tmpfs, an SSD, a
@@ -401,6 +366,32 @@ TEST_F(DeletionRunTest, FailuresAreReportedAndTheRunGoesOn) {
     EXPECT_FALSE(done.contains(PathToQString(taken)));
     EXPECT_TRUE(done.contains(PathToQString(vanished)));
     EXPECT_FALSE(done.contains(PathToQString(longName)));
+}
+
+TEST_F(DeletionRunTest, AFolderChangeTheDiskDidNotTakeIsReportedAtItsStatement) {
+    // The first file's rename and the second file's removal do not reach the disk:
+    // each is reported where it failed, and neither file counts as deleted.
+    const fs::path a = file("a.txt", Text(3000));
+    const fs::path b = file("b.txt", Text(3000));
+    list({a, b});
+    auto layer = std::make_shared<test::FailingFolderLayer>();
+    layer->failingFlush = 1;
+    layer->failingRemoval = 2;
+    Engine engine(EngineHost{PumpWindowEvents, {}});
+    engine.SetFileLayer(layer);
+    ui.answerMessage(UiServices::Answer::Yes);
+    RunDeletion(form->context(), engine);
+
+    const QStringList got = reports();
+    ASSERT_EQ(got.size(), 2) << got.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(got[0], QStringLiteral("126: Device I/O error: ") + PathToQString(folder.path()) +
+                          QLatin1Char('/'));
+    EXPECT_EQ(got[1], QStringLiteral("132: Device I/O error: ") +
+                          PathToQString(folder.path() / Scrambled("b.txt")));
+    EXPECT_TRUE(
+        lastBox().text.startsWith(QStringLiteral("Done.\n\n2 files could not be deleted:\n") +
+                                  PathToQString(a) + QLatin1Char('\n') + PathToQString(b)))
+        << lastBox().text.toStdString();
 }
 
 TEST_F(DeletionRunTest, LinkIsRemovedAndItsTargetKept) {

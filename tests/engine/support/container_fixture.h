@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/forwarding_layer.h"
 #include "common/temp_folder.h"
 #include "engine/engine.h"
 #include "platform/runtime_error.h"
@@ -78,7 +79,7 @@ struct FileEvent {
 
 // Passes everything to the real file layer and records it; can fail on request. A big
 // file is read by two threads at once, so the record is kept under a lock.
-class RecordingFileLayer final : public FileLayer {
+class RecordingFileLayer final : public ForwardingLayer {
 public:
     std::vector<FileEvent> events;
     // Faults: the open fails; writes fail once this many bytes went through ("Disk
@@ -88,14 +89,12 @@ public:
     std::optional<std::uint64_t> failWritesAfter;
     bool failFlush = false;
 
-    EntryInfo Inspect(const fs::path& path) noexcept override { return real_->Inspect(path); }
-
     std::unique_ptr<OpenFile> OpenRead(const fs::path& path) override {
         events.emplace_back(FileEvent::OpenRead, path);
         if (failOpenRead)
             throw RuntimeError(ErrorNumber::PermissionDenied,
                                DescribeFileError("Permission denied", path));
-        return std::make_unique<File>(*this, real_->OpenRead(path), path);
+        return std::make_unique<File>(*this, real().OpenRead(path), path);
     }
 
     std::unique_ptr<OpenFile> OpenWrite(const fs::path& path) override {
@@ -103,13 +102,13 @@ public:
         if (failOpenWrite)
             throw RuntimeError(ErrorNumber::PermissionDenied,
                                DescribeFileError("Permission denied", path));
-        return std::make_unique<File>(*this, real_->OpenWrite(path), path);
+        return std::make_unique<File>(*this, real().OpenWrite(path), path);
     }
 
     std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
                                          const fs::path& name) override {
         events.emplace_back(FileEvent::OpenWrite, folder.PathOf(name));
-        return std::make_unique<File>(*this, real_->OpenUpdate(folder, name), folder.PathOf(name));
+        return std::make_unique<File>(*this, real().OpenUpdate(folder, name), folder.PathOf(name));
     }
 
     std::size_t Count(FileEvent::Kind kind) const {
@@ -120,56 +119,52 @@ public:
     }
 
 private:
-    class File final : public OpenFile {
+    class File final : public ForwardingFile {
     public:
         File(RecordingFileLayer& layer, std::unique_ptr<OpenFile> real, fs::path path)
-            : layer_(layer), real_(std::move(real)), path_(std::move(path)) {}
-        std::uint64_t Size() override { return real_->Size(); }
+            : ForwardingFile(std::move(real), std::move(path)), layer_(layer) {}
         std::size_t Read(std::uint64_t offset, std::uint8_t* data, std::size_t count) override {
             {
                 const std::lock_guard lock(layer_.mutex_);
-                layer_.events.emplace_back(FileEvent::Read, path_, offset);
+                layer_.events.emplace_back(FileEvent::Read, path(), offset);
             }
-            return real_->Read(offset, data, count);
+            return real().Read(offset, data, count);
         }
         void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) override {
             if (layer_.failWritesAfter) {
                 const std::uint64_t room =
                     *layer_.failWritesAfter - std::min(*layer_.failWritesAfter, layer_.written_);
                 if (count > room) {
-                    real_->Write(offset, data, static_cast<std::size_t>(room));
+                    real().Write(offset, data, static_cast<std::size_t>(room));
                     layer_.written_ += room;
                     throw RuntimeError(ErrorNumber::PathFileAccess,
-                                       DescribeFileError("Disk full", path_));
+                                       DescribeFileError("Disk full", path()));
                 }
             }
-            layer_.events.emplace_back(FileEvent::Write, path_, offset, Bytes(data, data + count));
+            layer_.events.emplace_back(FileEvent::Write, path(), offset, Bytes(data, data + count));
             layer_.written_ += count;
-            real_->Write(offset, data, count);
+            real().Write(offset, data, count);
         }
         void Flush() override {
-            layer_.events.emplace_back(FileEvent::Flush, path_);
+            layer_.events.emplace_back(FileEvent::Flush, path());
             if (layer_.failFlush)
                 throw RuntimeError(ErrorNumber::PathFileAccess,
-                                   DescribeFileError("Device I/O error", path_));
-            real_->Flush();
+                                   DescribeFileError("Device I/O error", path()));
+            real().Flush();
         }
         void Truncate(std::uint64_t length) override {
-            layer_.events.emplace_back(FileEvent::Truncate, path_, length);
-            real_->Truncate(length);
+            layer_.events.emplace_back(FileEvent::Truncate, path(), length);
+            real().Truncate(length);
         }
         void Close() override {
-            layer_.events.emplace_back(FileEvent::Close, path_);
-            real_->Close();
+            layer_.events.emplace_back(FileEvent::Close, path());
+            real().Close();
         }
 
     private:
         RecordingFileLayer& layer_;
-        std::unique_ptr<OpenFile> real_;
-        fs::path path_;
     };
 
-    std::shared_ptr<FileLayer> real_ = RealFileLayer();
     std::uint64_t written_ = 0;
     std::mutex mutex_;  // over `events` while reads run on two threads
 };

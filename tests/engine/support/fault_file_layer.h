@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "common/forwarding_layer.h"
 #include "platform/file_io.h"
 #include "platform/folder_handle.h"
 #include "platform/runtime_error.h"
 
 namespace crds::test {
 
-class FaultFileLayer final : public FileLayer {
+class FaultFileLayer final : public ForwardingLayer {
 public:
     enum Call { kOpenRead, kOpenWrite, kRead, kWrite, kFlush, kTruncate, kCallKinds };
 
@@ -33,22 +34,19 @@ public:
     // Flushes do nothing: where only the bytes matter, a disk commit per file is time lost.
     bool skipFlushes = false;
 
-    EntryInfo Inspect(const std::filesystem::path& path) noexcept override {
-        return real_->Inspect(path);
-    }
     std::unique_ptr<OpenFile> OpenRead(const std::filesystem::path& path) override {
         Enter(kOpenRead, path);
-        return std::make_unique<File>(*this, real_->OpenRead(path), path);
+        return std::make_unique<File>(*this, real().OpenRead(path), path);
     }
     std::unique_ptr<OpenFile> OpenWrite(const std::filesystem::path& path) override {
         Enter(kOpenWrite, path);
-        return std::make_unique<File>(*this, real_->OpenWrite(path), path);
+        return std::make_unique<File>(*this, real().OpenWrite(path), path);
     }
     // Counted as an open for writing.
     std::unique_ptr<OpenFile> OpenUpdate(const FolderHandle& folder,
                                          const std::filesystem::path& name) override {
         Enter(kOpenWrite, folder.PathOf(name));
-        return std::make_unique<File>(*this, real_->OpenUpdate(folder, name), folder.PathOf(name));
+        return std::make_unique<File>(*this, real().OpenUpdate(folder, name), folder.PathOf(name));
     }
 
 private:
@@ -70,40 +68,32 @@ private:
         }
     }
 
-    class File final : public OpenFile {
+    class File final : public ForwardingFile {
     public:
         File(FaultFileLayer& layer, std::unique_ptr<OpenFile> real, std::filesystem::path path)
-            : layer_(layer), real_(std::move(real)), path_(std::move(path)) {}
-        std::uint64_t Size() override { return real_->Size(); }
+            : ForwardingFile(std::move(real), std::move(path)), layer_(layer) {}
         std::size_t Read(std::uint64_t offset, std::uint8_t* data, std::size_t count) override {
-            layer_.Enter(kRead, path_);
-            return real_->Read(offset, data, count);
+            layer_.Enter(kRead, path());
+            return ForwardingFile::Read(offset, data, count);
         }
         void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) override {
-            layer_.Enter(kWrite, path_);
-            real_->Write(offset, data, count);
+            layer_.Enter(kWrite, path());
+            ForwardingFile::Write(offset, data, count);
         }
         void Flush() override {
-            layer_.Enter(kFlush, path_);
+            layer_.Enter(kFlush, path());
             if (!layer_.skipFlushes)
-                real_->Flush();
-        }
-        void StartWriteback(std::uint64_t offset, std::uint64_t count) override {
-            real_->StartWriteback(offset, count);
+                ForwardingFile::Flush();
         }
         void Truncate(std::uint64_t length) override {
-            layer_.Enter(kTruncate, path_);
-            real_->Truncate(length);
+            layer_.Enter(kTruncate, path());
+            ForwardingFile::Truncate(length);
         }
-        void Close() override { real_->Close(); }
 
     private:
         FaultFileLayer& layer_;
-        std::unique_ptr<OpenFile> real_;
-        std::filesystem::path path_;
     };
 
-    std::shared_ptr<FileLayer> real_ = RealFileLayer();
     std::atomic<int> counts_[kCallKinds] = {};
     mutable std::mutex mutex_;
     std::vector<Fault> faults_;
