@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/codepage.h"
@@ -424,6 +426,62 @@ TEST_F(ContainerTest, CancelLeavesTheFileUntouched) {
         control.pumpEvents = nullptr;
         engine.SetFileLayer(nullptr);
     }
+}
+
+TEST_F(ContainerTest, CancelRaisedOnAnotherThreadIsSeenAtTheNextCheckpoint) {
+    const Bytes content = test::TextBytes(60000, 12);
+    struct Case {
+        const char* what;
+        bool container;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"scrambling", false, "11|Encoding has been aborted by user"},
+        {"unscrambling", true, "21|Decoding has been aborted by user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = Write("other-thread.txt", content);
+        if (c.container) {
+            ASSERT_EQ(Crypt(path), "0|");
+        }
+        const Bytes before = test::ReadBytes(path);
+        std::thread canceller;
+        int pumps = 0;
+        // The first pump hands the cancel to another thread and waits until it is raised.
+        control.pumpEvents = [&] {
+            if (pumps++ > 0)
+                return;
+            canceller = std::thread([&] { control.cancel = true; });
+            while (!control.cancel)
+                std::this_thread::yield();
+        };
+        EXPECT_EQ(Crypt(path), c.outcome);
+        canceller.join();
+        EXPECT_EQ(pumps, 1) << "stopped at the first checkpoint";
+        EXPECT_EQ(test::ReadBytes(path), before);
+        control.pumpEvents = nullptr;
+    }
+}
+
+TEST_F(ContainerTest, ACancelLeftFromTheLastOperationDoesNotCarryOver) {
+    const Bytes content = test::TextBytes(20000, 13);
+    const auto path = Write("left.txt", content);
+    Bytes data = content;
+    const std::pair<const char*, std::function<CryptResult()>> operations[] = {
+        {"scrambling a file", [&] { return engine.CryptFile(path, path, kKeyA, kKeyB); }},
+        {"unscrambling a file", [&] { return engine.CryptFile(path, path, kKeyA, kKeyB); }},
+        {"scrambling bytes", [&] { return engine.ScrambleBytes(data, u"txt", kKeyA, kKeyB); }},
+        {"unscrambling bytes", [&] { return engine.UnscrambleBytes(data, kKeyA, kKeyB); }},
+    };
+    for (const auto& [what, run] : operations) {
+        SCOPED_TRACE(what);
+        control.cancel = true;
+        EXPECT_EQ(test::Outcome(run()), "0|");
+        EXPECT_FALSE(control.cancel);
+    }
+    EXPECT_EQ(test::ReadBytes(path), content);
+    EXPECT_EQ(data, content);
 }
 
 TEST_F(ContainerTest, BusyPointerIsResetOnEveryExit) {
