@@ -4,7 +4,8 @@
 // pieces of the file, each taking the next piece not yet taken; then this thread
 // enciphers while the second (scramble_worker.h) packs the HE3 data ahead of the
 // cipher and writes the enciphered pieces behind it. The container is byte for byte
-// the one of the single-threaded path: the same pieces of work, only done side by side.
+// the one of the single-threaded path: the same pieces of work, only done side by side,
+// and the head and the cipher pass are that path's own (StartContainer, EncipherBlock).
 //
 // Progress: the counting reports 0 to 6, the cipher pass, which the packing and the
 // writing keep pace with, 6 to 100. Checkpoints come every 1000 bytes this thread
