@@ -133,9 +133,10 @@ void RunCryptFile(benchmark::State& state, bool text, bool unscramble) {
         engine.SetFileLayer(std::make_shared<NoFlushLayer>());
     // The round trip must hold before anything is timed.
     WriteFile(work, content);
-    engine.CryptFile(work, container, crds::kKeyA, crds::kKeyB);
-    engine.CryptFile(container, work, crds::kKeyA, crds::kKeyB);
-    if (StatusNumber(engine.CryptStatus) != 0 || ReadFile(work) != content) {
+    const bool scrambled = engine.CryptFile(work, container, crds::kKeyA, crds::kKeyB).Succeeded();
+    const bool unscrambled =
+        engine.CryptFile(container, work, crds::kKeyA, crds::kKeyB).Succeeded();
+    if (!scrambled || !unscrambled || ReadFile(work) != content) {
         state.SkipWithError("round trip failed");
         return;
     }
@@ -148,9 +149,9 @@ void RunCryptFile(benchmark::State& state, bool text, bool unscramble) {
         else
             WriteFile(work, content);
         state.ResumeTiming();
-        engine.CryptFile(work, work, crds::kKeyA, crds::kKeyB);
-        if (StatusNumber(engine.CryptStatus) != 0) {
-            state.SkipWithError(engine.CryptMessage.c_str());
+        const crds::CryptResult result = engine.CryptFile(work, work, crds::kKeyA, crds::kKeyB);
+        if (!result.Succeeded()) {
+            state.SkipWithError(result.CryptMessage.c_str());
             break;
         }
     }
@@ -191,9 +192,9 @@ void BM_CryptFileOverlap(benchmark::State& state) {
         state.PauseTiming();
         WriteFile(work, content);
         state.ResumeTiming();
-        engine.CryptFile(work, work, crds::kKeyA, crds::kKeyB);
-        if (StatusNumber(engine.CryptStatus) != 0) {
-            state.SkipWithError(engine.CryptMessage.c_str());
+        const crds::CryptResult result = engine.CryptFile(work, work, crds::kKeyA, crds::kKeyB);
+        if (!result.Succeeded()) {
+            state.SkipWithError(result.CryptMessage.c_str());
             break;
         }
     }
@@ -241,7 +242,7 @@ void BM_ScrambleStage(benchmark::State& state) {
                 break;
             }
             case 1: {
-                crds::EngineState coder;
+                crds::CryptControl coder;
                 crds::HuffmanEncode(data, static_cast<std::int32_t>(data.size()), coder);
                 break;
             }

@@ -65,11 +65,12 @@ const Input& Prepared(bool text) {
     static const auto make = [](Bytes plain) {
         Input input{std::move(plain), {}};
         input.block = input.plain;
-        crds::EngineState state;
-        crds::HuffmanEncode(input.block, static_cast<std::int32_t>(input.block.size()), state);
+        crds::CryptControl control;
+        crds::HuffmanEncode(input.block, static_cast<std::int32_t>(input.block.size()), control);
         Bytes back = input.block;
-        crds::HuffmanDecode(back, static_cast<std::int32_t>(back.size()), state);
-        if (back != input.plain || StatusNumber(state.CryptStatus) != 0)
+        const crds::CryptStatusCode status =
+            crds::HuffmanDecode(back, static_cast<std::int32_t>(back.size()), control);
+        if (back != input.plain || status != crds::CryptStatusCode::Success)
             input.block.clear();
         return input;
     };
@@ -84,7 +85,7 @@ void BM_He3Encode(benchmark::State& state, bool text) {
         state.SkipWithError("round trip failed");
         return;
     }
-    crds::EngineState engine;
+    crds::CryptControl engine;
     for (auto _ : state) {
         state.PauseTiming();
         Bytes data = input.plain;
@@ -104,7 +105,7 @@ void BM_He3Decode(benchmark::State& state, bool text) {
         state.SkipWithError("round trip failed");
         return;
     }
-    crds::EngineState engine;
+    crds::CryptControl engine;
     for (auto _ : state) {
         state.PauseTiming();
         Bytes data = input.block;

@@ -49,24 +49,26 @@ int RunCrypt(const CryptOptions& options) {
 
     ProgressLine progress("crds-cli: " + PathUtf8(source.filename()),
                           StderrIsTerminal() && SizeOf(source) > kProgressThreshold);
-    Engine engine;
+    CryptControl control;
     // Ctrl-C (or SIGTERM, SIGHUP) asks the engine to cancel at its next checkpoint, which
     // leaves the file as it was. The engine is busy while it reads and writes the file:
     // a signal then waits, so that the file in place is never left half rewritten. A
     // big file is written while the cipher runs, so a signal waiting then still cancels:
     // the engine puts the old content back, and the signal is taken once it is whole.
     const StopSignals signals(StopSignals::Mode::Cancel);
-    engine.host.pumpEvents = [&engine, &progress] {
-        progress.Update(engine.CryptProgress);
+    control.pumpEvents = [&control, &progress] {
+        progress.Update(control.progress);
         if (StopSignals::Count() != 0 || StopSignals::Pending())
-            engine.CryptCancel = true;
+            control.cancel = true;
     };
-    engine.host.setBusyPointer = [](bool busy) { StopSignals::Hold(busy); };
-    engine.CryptFile(source, destination, Utf8ToUtf16(options.keyA), Utf8ToUtf16(options.keyB));
+    control.setBusyPointer = [](bool busy) { StopSignals::Hold(busy); };
+    Engine engine(control);
+    const CryptResult result =
+        engine.CryptFile(source, destination, Utf8ToUtf16(options.keyA), Utf8ToUtf16(options.keyB));
 
-    if (engine.CryptStatus != CryptStatusCode::Success)
-        std::cerr << ShownText(engine.CryptMessage) << '\n';  // it may name the file
-    return StatusNumber(engine.CryptStatus);
+    if (result.CryptStatus != CryptStatusCode::Success)
+        std::cerr << ShownText(result.CryptMessage) << '\n';  // it may name the file
+    return StatusNumber(result.CryptStatus);
 }
 
 void SetUpCrypt(CLI::App& app, CommandResult& result) {

@@ -40,22 +40,20 @@ bool StartsWithBanner(const std::vector<std::uint8_t>& data) {
 
 }  // namespace
 
-void Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16string_view keyA,
-                        std::u16string_view keyB) {
+CryptStatusCode Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16string_view keyA,
+                                   std::u16string_view keyB) {
     const std::size_t size = data.size();
     if (size > kMaxContainerSize)
         throw RuntimeError(ErrorNumber::FileTooLarge, "File too large");
     // The banner alone leaves no room for a check block.
     if (size <= kBannerSize) {
-        CryptStatus = CryptStatusCode::DecodeFailed;
-        return;
+        return CryptStatusCode::DecodeFailed;
     }
     cipher_.InitKeystream(keyA, keyB);
 
     const std::size_t n = cipher_.DecryptByte(data[kBannerSize]);
     if (kBannerSize + n > size - 1) {
-        CryptStatus = CryptStatusCode::DecodeFailed;
-        return;
+        return CryptStatusCode::DecodeFailed;
     }
     std::uint8_t c1 = 0;
     std::uint8_t c2 = 0;
@@ -76,7 +74,6 @@ void Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16string_view key
     } while (x != 0);
 
     const std::size_t first = kBannerSize + n + k;  // offset of the first data byte
-    CryptProgress = 0;
     // last = (size - 1) - first - 2 may be negative: then there is no data at all.
     const bool hasData = size >= first + 3;
     const std::size_t last = hasData ? size - 3 - first : 0;
@@ -93,73 +90,55 @@ void Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16string_view key
                 break;
         }
     }
-    if (CryptCancel) {
-        CryptStatus = CryptStatusCode::DecodeCancelled;
-        return;
-    }
+    if (control_->Cancelled())
+        return CryptStatusCode::DecodeCancelled;
 
     // The moved data never reaches the last two bytes: they still hold the trailer.
     const std::uint8_t d1 = cipher_.DecryptByte(ByteAt(data, size - 2));
     const std::uint8_t d2 = cipher_.DecryptByte(ByteAt(data, size - 1));
     if (d1 != c1 || d2 != c2) {
-        CryptStatus = CryptStatusCode::DecodeFailed;
-        return;
+        return CryptStatusCode::DecodeFailed;
     }
     if (!hasData)
         RaiseSubscriptOutOfRange();  // a payload of no bytes cannot be sized
 
     data.resize(last + 1);
-    HuffmanDecode(data, static_cast<std::int32_t>(last + 1), *this);
-    if (CryptCancel)
-        CryptStatus = CryptStatusCode::DecodeCancelled;
+    const CryptStatusCode status =
+        HuffmanDecode(data, static_cast<std::int32_t>(last + 1), *control_);
+    return control_->Cancelled() ? CryptStatusCode::DecodeCancelled : status;
 }
 
-fs::path Engine::DecryptFile(const fs::path& source, const fs::path& destination,
-                             std::u16string_view keyA, std::u16string_view keyB) {
-    CryptCancel = false;
-    try {
+CryptResult Engine::DecryptFile(const fs::path& source, const fs::path& destination,
+                                std::u16string_view keyA, std::u16string_view keyB) {
+    CryptResult result = Guarded(CryptStatusCode::DecodeFileError, &source, [&] {
         std::vector<std::uint8_t> data;
         {
-            const BusyPointer busy(*this);
+            const BusyPointer busy(*control_);
             const auto file = files_->OpenRead(source);
             data = ReadWhole(*file, source, kMaxContainerSize, 0);
             file->Close();
         }
-        Unscramble(data, keyA, keyB);
-        if (CryptStatus != CryptStatusCode::Success)
-            return source;
-        {
-            const BusyPointer busy(*this);
-            const std::array<std::span<const std::uint8_t>, 1> pieces = {data};
-            WriteInPlace(*files_, destination, pieces);
-        }
-        return destination;
-    } catch (...) {
-        RecordCaughtError(CryptStatusCode::DecodeFileError, &source);
-    }
-    return source;
+        const CryptStatusCode status = Unscramble(data, keyA, keyB);
+        if (status != CryptStatusCode::Success)
+            return status;
+        const BusyPointer busy(*control_);
+        const std::array<std::span<const std::uint8_t>, 1> pieces = {data};
+        WriteInPlace(*files_, destination, pieces);
+        return CryptStatusCode::Success;
+    });
+    result.output = result.Succeeded() ? destination : source;
+    return result;
 }
 
-CryptStatusCode Engine::UnscrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view keyA,
-                                        std::u16string_view keyB) {
-    CryptStatus = CryptStatusCode::Success;
-    CryptMessage.clear();
-    CryptErrorText.clear();
-    CryptErrorNumber = ErrorNumber{};
-    CryptCancel = false;
-    if (!KeyUsable(keyA)) {
-        CryptStatus = CryptStatusCode::KeyUnusable;
-    } else if (!StartsWithBanner(data)) {
-        CryptStatus = CryptStatusCode::MisnamedContainer;
-    } else {
-        try {
-            Unscramble(data, keyA, keyB);
-        } catch (...) {
-            RecordCaughtError(CryptStatusCode::DecodeFileError);
-        }
-    }
-    SetStatusMessage();
-    return CryptStatus;
+CryptResult Engine::UnscrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view keyA,
+                                    std::u16string_view keyB) {
+    return Guarded(CryptStatusCode::DecodeFileError, nullptr, [&] {
+        if (!KeyUsable(keyA))
+            return CryptStatusCode::KeyUnusable;
+        if (!StartsWithBanner(data))
+            return CryptStatusCode::MisnamedContainer;
+        return Unscramble(data, keyA, keyB);
+    });
 }
 
 }  // namespace crds

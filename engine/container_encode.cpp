@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <new>
 
 #include "engine/codepage.h"
@@ -60,152 +61,148 @@ std::vector<std::uint8_t> Engine::MakeCheckBlock() {
     return block;
 }
 
-bool Engine::Scramble(Container& container, std::u16string_view extension, std::u16string_view keyA,
-                      std::u16string_view keyB) {
-    std::vector<std::uint8_t>& data = container.data;
-    if (data.size() > kMaxContentSize)
-        throw RuntimeError(ErrorNumber::FileTooLarge, "File too large");
-    CryptProgress = 0;
-    HuffmanEncode(data, static_cast<std::int32_t>(data.size()), *this);
-    if (CryptCancel)
-        return false;
-
+Engine::Head Engine::StartContainer(std::span<const std::uint8_t> prefix,
+                                    std::u16string_view extension, std::u16string_view keyA,
+                                    std::u16string_view keyB) {
     const std::vector<std::uint8_t> block = MakeCheckBlock();
     const std::size_t n = block.size();
-    container.trailer = {block[n - 2], block[n - 1]};
     const std::vector<std::uint8_t> extensionBytes = ToAnsi(extension);
-    container.header.clear();
-    container.header.reserve(n + extensionBytes.size() + 1);
-    container.header.insert(container.header.end(), block.begin(), block.end());
-    container.header.insert(container.header.end(), extensionBytes.begin(), extensionBytes.end());
-    container.header.push_back(0);
-
-    // The real key schedule comes after the check block, whose whitening re-keys.
+    Head head;
+    head.trailer = {block[n - 2], block[n - 1]};
+    head.bytes.reserve(prefix.size() + n + extensionBytes.size() + 1);
+    head.bytes.insert(head.bytes.end(), prefix.begin(), prefix.end());
+    head.bytes.insert(head.bytes.end(), block.begin(), block.end());
+    head.bytes.insert(head.bytes.end(), extensionBytes.begin(), extensionBytes.end());
+    head.bytes.push_back(0);
     cipher_.InitKeystream(keyA, keyB);
-    cipher_.EncryptBuffer(container.header.data(), container.header.size());
+    cipher_.EncryptBuffer(head.bytes.data() + prefix.size(), head.bytes.size() - prefix.size());
+    return head;
+}
 
-    // Whole runs between checkpoints go through the buffer form; the checkpoint after
-    // byte j runs whenever j is a multiple of the interval, byte 0 included.
-    const std::size_t size = data.size();
+bool Engine::EncipherBlock(std::uint8_t* block, std::size_t size, double scale, double offset,
+                           const std::function<bool(std::size_t end)>& ready,
+                           const std::function<void(std::size_t count)>& enciphered) {
+    // The checkpoint after byte j runs whenever j is a multiple of the interval, byte 0
+    // included.
     const std::size_t last = size - 1;
     for (std::size_t pos = 0; pos < size;) {
         const std::size_t checkpoint =
             (pos + kCheckpointInterval - 1) / kCheckpointInterval * kCheckpointInterval;
         const std::size_t end = std::min(checkpoint, last);
-        cipher_.EncryptBuffer(data.data() + pos, end - pos + 1);
+        if (ready && !ready(end))
+            return false;
+        cipher_.EncryptBuffer(block + pos, end - pos + 1);
         pos = end + 1;
-        if (end == checkpoint && CipherCheckpoint(checkpoint, last, 44.0, 56.0))
-            break;
+        if (enciphered)
+            enciphered(pos);
+        if (end == checkpoint && CipherCheckpoint(checkpoint, last, scale, offset))
+            return false;
     }
-    if (CryptCancel)
+    return true;
+}
+
+bool Engine::Scramble(Container& container, std::u16string_view extension, std::u16string_view keyA,
+                      std::u16string_view keyB) {
+    std::vector<std::uint8_t>& data = container.data;
+    if (data.size() > kMaxContentSize)
+        throw RuntimeError(ErrorNumber::FileTooLarge, "File too large");
+    HuffmanEncode(data, static_cast<std::int32_t>(data.size()), *control_);
+    if (control_->Cancelled())
+        return false;
+
+    Head head = StartContainer({}, extension, keyA, keyB);
+    container.header = std::move(head.bytes);
+    container.trailer = head.trailer;
+    if (!EncipherBlock(data.data(), data.size(), 44.0, 56.0, {}, {}))
         return false;
     cipher_.EncryptBuffer(container.trailer.data(), container.trailer.size());
     return true;
 }
 
-fs::path Engine::EncryptFile(const fs::path& source, const fs::path& destination,
-                             std::u16string_view keyA, std::u16string_view keyB) {
-    CryptCancel = false;
+CryptResult Engine::EncryptFile(const fs::path& source, const fs::path& destination,
+                                std::u16string_view keyA, std::u16string_view keyB) {
+    CryptResult result = Guarded(CryptStatusCode::EncodeFileError, &source,
+                                 [&] { return EncryptFileSteps(source, destination, keyA, keyB); });
+    result.output = result.Succeeded() ? destination : source;
+    return result;
+}
+
+CryptStatusCode Engine::EncryptFileSteps(const fs::path& source, const fs::path& destination,
+                                         std::u16string_view keyA, std::u16string_view keyB) {
     if (files_->Inspect(source).size >= overlap_.threshold) {
-        if (auto result = EncryptFileOverlapped(source, destination, keyA, keyB))
-            return *result;
+        if (auto status = EncryptFileOverlapped(source, destination, keyA, keyB))
+            return *status;
         // Without a second thread the same work runs on this one.
     }
-    try {
+    Container container;
+    {
+        const BusyPointer busy(*control_);
+        const auto file = files_->OpenRead(source);
+        container.data = ReadWhole(*file, source, kMaxContentSize, kHe3StoredOverhead);
+        file->Close();
+    }
+    if (!Scramble(container, ExtensionOf(source), keyA, keyB))
+        return CryptStatusCode::EncodeCancelled;
+    {
+        const BusyPointer busy(*control_);
+        const std::array<std::span<const std::uint8_t>, 4> pieces = {
+            BannerBytes(), container.header, container.data, container.trailer};
+        WriteInPlace(*files_, destination, pieces);
+    }
+    return CryptStatusCode::Success;
+}
+
+CryptResult Engine::ScrambleOpenFile(OpenFile& file, const fs::path& shown,
+                                     std::u16string_view keyA, std::u16string_view keyB) {
+    return Guarded(CryptStatusCode::EncodeFileError, &shown,
+                   [&] { return ScrambleOpenFileSteps(file, shown, keyA, keyB); });
+}
+
+CryptStatusCode Engine::ScrambleOpenFileSteps(OpenFile& file, const fs::path& shown,
+                                              std::u16string_view keyA, std::u16string_view keyB) {
+    if (!KeyUsable(keyA))
+        return CryptStatusCode::KeyUnusable;
+    if (file.Size() < 1)
+        return CryptStatusCode::EmptyFile;
+    if (file.Size() >= overlap_.threshold) {
+        if (auto status = ScrambleOpenFileOverlapped(file, shown, keyA, keyB))
+            return *status;
+    }
+    Container container;
+    {
+        const BusyPointer busy(*control_);
+        container.data = ReadWhole(file, shown, kMaxContentSize, kHe3StoredOverhead);
+    }
+    if (!Scramble(container, ExtensionOf(shown), keyA, keyB))
+        return CryptStatusCode::EncodeCancelled;
+    const BusyPointer busy(*control_);
+    const std::array<std::span<const std::uint8_t>, 4> pieces = {BannerBytes(), container.header,
+                                                                 container.data, container.trailer};
+    WriteInPlace(file, pieces);
+    return CryptStatusCode::Success;
+}
+
+CryptResult Engine::ScrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view extension,
+                                  std::u16string_view keyA, std::u16string_view keyB) {
+    return Guarded(CryptStatusCode::EncodeFileError, nullptr, [&] {
+        if (!KeyUsable(keyA))
+            return CryptStatusCode::KeyUnusable;
+        if (data.empty())
+            return CryptStatusCode::EmptyFile;
         Container container;
-        {
-            const BusyPointer busy(*this);
-            const auto file = files_->OpenRead(source);
-            container.data = ReadWhole(*file, source, kMaxContentSize, kHe3StoredOverhead);
-            file->Close();
-        }
-        if (!Scramble(container, ExtensionOf(source), keyA, keyB)) {
-            CryptStatus = CryptStatusCode::EncodeCancelled;
-            return source;
-        }
-        {
-            const BusyPointer busy(*this);
-            const std::array<std::span<const std::uint8_t>, 4> pieces = {
-                BannerBytes(), container.header, container.data, container.trailer};
-            WriteInPlace(*files_, destination, pieces);
-        }
-        return destination;
-    } catch (...) {
-        RecordCaughtError(CryptStatusCode::EncodeFileError, &source);
-    }
-    return source;
-}
-
-void Engine::ScrambleOpenFile(OpenFile& file, const fs::path& shown, std::u16string_view keyA,
-                              std::u16string_view keyB) {
-    CryptStatus = CryptStatusCode::Success;
-    CryptMessage.clear();
-    CryptErrorText.clear();
-    CryptErrorNumber = ErrorNumber{};
-    CryptCancel = false;
-    try {
-        if (!KeyUsable(keyA)) {
-            CryptStatus = CryptStatusCode::KeyUnusable;
-        } else if (file.Size() < 1) {
-            CryptStatus = CryptStatusCode::EmptyFile;
-        } else if (file.Size() >= overlap_.threshold &&
-                   ScrambleOpenFileOverlapped(file, shown, keyA, keyB)) {
-            // done on two threads
-        } else {
-            Container container;
-            {
-                const BusyPointer busy(*this);
-                container.data = ReadWhole(file, shown, kMaxContentSize, kHe3StoredOverhead);
-            }
-            if (!Scramble(container, ExtensionOf(shown), keyA, keyB)) {
-                CryptStatus = CryptStatusCode::EncodeCancelled;
-            } else {
-                const BusyPointer busy(*this);
-                const std::array<std::span<const std::uint8_t>, 4> pieces = {
-                    BannerBytes(), container.header, container.data, container.trailer};
-                WriteInPlace(file, pieces);
-            }
-        }
-    } catch (...) {
-        RecordCaughtError(CryptStatusCode::EncodeFileError, &shown);
-    }
-    SetStatusMessage();
-}
-
-CryptStatusCode Engine::ScrambleBytes(std::vector<std::uint8_t>& data,
-                                      std::u16string_view extension, std::u16string_view keyA,
-                                      std::u16string_view keyB) {
-    CryptStatus = CryptStatusCode::Success;
-    CryptMessage.clear();
-    CryptErrorText.clear();
-    CryptErrorNumber = ErrorNumber{};
-    CryptCancel = false;
-    if (!KeyUsable(keyA)) {
-        CryptStatus = CryptStatusCode::KeyUnusable;
-    } else if (data.empty()) {
-        CryptStatus = CryptStatusCode::EmptyFile;
-    } else {
-        try {
-            Container container;
-            container.data = std::move(data);
-            data.clear();
-            if (!Scramble(container, extension, keyA, keyB)) {
-                CryptStatus = CryptStatusCode::EncodeCancelled;
-            } else {
-                const auto banner = BannerBytes();
-                data.reserve(banner.size() + container.header.size() + container.data.size() +
-                             kTrailerSize);
-                data.assign(banner.begin(), banner.end());
-                data.insert(data.end(), container.header.begin(), container.header.end());
-                data.insert(data.end(), container.data.begin(), container.data.end());
-                data.insert(data.end(), container.trailer.begin(), container.trailer.end());
-            }
-        } catch (...) {
-            RecordCaughtError(CryptStatusCode::EncodeFileError);
-        }
-    }
-    SetStatusMessage();
-    return CryptStatus;
+        container.data = std::move(data);
+        data.clear();
+        if (!Scramble(container, extension, keyA, keyB))
+            return CryptStatusCode::EncodeCancelled;
+        const auto banner = BannerBytes();
+        data.reserve(banner.size() + container.header.size() + container.data.size() +
+                     kTrailerSize);
+        data.assign(banner.begin(), banner.end());
+        data.insert(data.end(), container.header.begin(), container.header.end());
+        data.insert(data.end(), container.data.begin(), container.data.end());
+        data.insert(data.end(), container.trailer.begin(), container.trailer.end());
+        return CryptStatusCode::Success;
+    });
 }
 
 }  // namespace crds

@@ -4,7 +4,8 @@
 // pieces of the file, each taking the next piece not yet taken; then this thread
 // enciphers while the second (scramble_worker.h) packs the HE3 data ahead of the
 // cipher and writes the enciphered pieces behind it. The container is byte for byte
-// the one of the single-threaded path: the same pieces of work, only done side by side.
+// the one of the single-threaded path: the same pieces of work, only done side by side,
+// and the head and the cipher pass are that path's own (StartContainer, EncipherBlock).
 //
 // Progress: the counting reports 0 to 6, the cipher pass, which the packing and the
 // writing keep pace with, 6 to 100. Checkpoints come every 1000 bytes this thread
@@ -115,10 +116,10 @@ RuntimeError WithPutBackFailure(const std::exception_ptr& failure, const Runtime
 // Waits until `reached(limit)` holds, pumping events in between; false when the host
 // cancelled meanwhile.
 template <typename Reached>
-bool AwaitOrCancel(EngineState& state, Reached reached) {
+bool AwaitOrCancel(CryptControl& control, Reached reached) {
     while (!reached(kPumpInterval)) {
-        state.PumpEvents();
-        if (state.CryptCancel)
+        control.PumpEvents();
+        if (control.Cancelled())
             return false;
     }
     return true;
@@ -126,59 +127,55 @@ bool AwaitOrCancel(EngineState& state, Reached reached) {
 
 }  // namespace
 
-std::optional<fs::path> Engine::EncryptFileOverlapped(const fs::path& source,
-                                                      const fs::path& destination,
-                                                      std::u16string_view keyA,
-                                                      std::u16string_view keyB) {
-    try {
-        std::unique_ptr<OpenFile> input;
-        std::uint64_t size = 0;
-        {
-            const BusyPointer busy(*this);
-            input = files_->OpenRead(source);
-            size = input->Size();
-        }
-        // Only over the source can a cancel undo what was written while the cipher ran;
-        // a separate destination is written after the cipher pass. Either is opened for
-        // writing once the reading is over, as on one thread.
-        const bool inPlace = source.lexically_normal() == destination.lexically_normal();
-        std::unique_ptr<OpenFile> output;
-        const auto openOutput = [&]() -> OpenFile* {
-            input->Close();
-            if (inPlace)
-                output = files_->OpenWrite(destination);
-            return output.get();
-        };
-        switch (ScrambleOverlapped(*input, size, openOutput, source, destination, keyA, keyB)) {
-            case Overlapped::Done:
-                if (output)
-                    output->Close();
-                return destination;
-            case Overlapped::Cancelled:
-                CryptStatus = CryptStatusCode::EncodeCancelled;
-                return source;
-            case Overlapped::NoThread:
-                return std::nullopt;
-        }
-    } catch (...) {
-        RecordCaughtError(CryptStatusCode::EncodeFileError, &source);
+std::optional<CryptStatusCode> Engine::EncryptFileOverlapped(const fs::path& source,
+                                                             const fs::path& destination,
+                                                             std::u16string_view keyA,
+                                                             std::u16string_view keyB) {
+    std::unique_ptr<OpenFile> input;
+    std::uint64_t size = 0;
+    {
+        const BusyPointer busy(*control_);
+        input = files_->OpenRead(source);
+        size = input->Size();
     }
-    return source;
-}
-
-bool Engine::ScrambleOpenFileOverlapped(OpenFile& file, const fs::path& shown,
-                                        std::u16string_view keyA, std::u16string_view keyB) {
-    const auto sameFile = [&file]() -> OpenFile* { return &file; };
-    switch (ScrambleOverlapped(file, file.Size(), sameFile, shown, shown, keyA, keyB)) {
+    // Only over the source can a cancel undo what was written while the cipher ran; a
+    // separate destination is written after the cipher pass. Either is opened for
+    // writing once the reading is over, as on one thread.
+    const bool inPlace = source.lexically_normal() == destination.lexically_normal();
+    std::unique_ptr<OpenFile> output;
+    const auto openOutput = [&]() -> OpenFile* {
+        input->Close();
+        if (inPlace)
+            output = files_->OpenWrite(destination);
+        return output.get();
+    };
+    switch (ScrambleOverlapped(*input, size, openOutput, source, destination, keyA, keyB)) {
         case Overlapped::Done:
-            return true;
+            if (output)
+                output->Close();
+            return CryptStatusCode::Success;
         case Overlapped::Cancelled:
-            CryptStatus = CryptStatusCode::EncodeCancelled;
-            return true;
+            return CryptStatusCode::EncodeCancelled;
         case Overlapped::NoThread:
             break;
     }
-    return false;
+    return std::nullopt;
+}
+
+std::optional<CryptStatusCode> Engine::ScrambleOpenFileOverlapped(OpenFile& file,
+                                                                  const fs::path& shown,
+                                                                  std::u16string_view keyA,
+                                                                  std::u16string_view keyB) {
+    const auto sameFile = [&file]() -> OpenFile* { return &file; };
+    switch (ScrambleOverlapped(file, file.Size(), sameFile, shown, shown, keyA, keyB)) {
+        case Overlapped::Done:
+            return CryptStatusCode::Success;
+        case Overlapped::Cancelled:
+            return CryptStatusCode::EncodeCancelled;
+        case Overlapped::NoThread:
+            break;
+    }
+    return std::nullopt;
 }
 
 Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t size,
@@ -192,7 +189,7 @@ Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t siz
     std::unique_ptr<std::uint8_t[]> coded;
     Original original;
     std::optional<BusyPointer> busy;
-    busy.emplace(*this);
+    busy.emplace(*control_);
     std::unique_ptr<ScrambleWorker> worker;
     bool putBackTried = false;
     const auto stopped = [&] {
@@ -214,7 +211,6 @@ Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t siz
         plain.reset(new std::uint8_t[n + he3::kIdSize]);
         std::uint8_t* const content = plain.get() + he3::kIdSize;
         original = Original{content, 0, n};
-        CryptProgress = 0;
         try {
             worker = std::make_unique<ScrambleWorker>(input, shown, content, n, overlap_.piece);
         } catch (const std::system_error&) {
@@ -228,14 +224,14 @@ Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t siz
             worker->ReadPiece(offset, count);
             for (std::size_t i = 0; i < count; i += kCountInterval) {
                 const double done = static_cast<double>(counted + worker->CountedHere());
-                if (CheckpointCancelled(kCountShare * done / static_cast<double>(n)))
+                if (control_->CheckpointCancelled(kCountShare * done / static_cast<double>(n)))
                     return stopped();
                 const std::size_t step = std::min(kCountInterval, count - i);
                 encoder.Count(content + offset + i, step);
                 counted += step;
             }
         }
-        if (!AwaitOrCancel(*this, [&](auto limit) { return worker->WaitCounted(limit); }))
+        if (!AwaitOrCancel(*control_, [&](auto limit) { return worker->WaitCounted(limit); }))
             return stopped();
         OpenFile* const inPlace = readDone();
         encoder.Merge(worker->Counts());
@@ -258,59 +254,42 @@ Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t siz
         }
         const std::size_t blockSize = encoder.BlockSize();
 
-        // The head: banner, then the header, enciphered under the real key schedule,
-        // which comes after the check block since its whitening re-keys.
-        const std::vector<std::uint8_t> checkBlock = MakeCheckBlock();
-        const std::size_t checkSize = checkBlock.size();
-        std::array<std::uint8_t, kTrailerSize> trailer = {checkBlock[checkSize - 2],
-                                                          checkBlock[checkSize - 1]};
-        const std::vector<std::uint8_t> extension = ToAnsi(ExtensionOf(shown));
-        std::vector<std::uint8_t> head;
-        head.reserve(kBannerSize + checkSize + extension.size() + 1);
-        const auto* banner = reinterpret_cast<const std::uint8_t*>(kBannerText.data());
-        head.insert(head.end(), banner, banner + kBannerSize);
-        head.insert(head.end(), checkBlock.begin(), checkBlock.end());
-        head.insert(head.end(), extension.begin(), extension.end());
-        head.push_back(0);
-        cipher_.InitKeystream(keyA, keyB);
-        cipher_.EncryptBuffer(head.data() + kBannerSize, head.size() - kBannerSize);
+        // The head: banner, then the header, as on one thread.
+        Head head = StartContainer(
+            std::span(reinterpret_cast<const std::uint8_t*>(kBannerText.data()), kBannerSize),
+            ExtensionOf(shown), keyA, keyB);
+        std::array<std::uint8_t, kTrailerSize>& trailer = head.trailer;
 
         const bool writeEarly = inPlace != nullptr && canPutBack;
         if (writeEarly)
-            worker->StartWriting(*inPlace, head);
+            worker->StartWriting(*inPlace, head.bytes);
         else
             busy.reset();  // nothing is written before the cipher pass is over
 
-        // The checkpoint after byte j runs whenever j is a multiple of the interval,
-        // byte 0 included, as in the single-threaded pass.
-        const std::size_t last = blockSize - 1;
-        for (std::size_t pos = 0; pos < blockSize;) {
-            const std::size_t checkpoint =
-                (pos + kCheckpointInterval - 1) / kCheckpointInterval * kCheckpointInterval;
-            const std::size_t end = std::min(checkpoint, last);
-            if (!AwaitOrCancel(*this,
-                               [&](auto limit) { return worker->WaitPacked(end + 1, limit); }))
-                return stopped();
-            cipher_.EncryptBuffer(block + pos, end - pos + 1);
-            pos = end + 1;
-            worker->Enciphered(pos);
-            if (end == checkpoint &&
-                CipherCheckpoint(checkpoint, last, 100.0 - kCountShare, kCountShare))
-                return stopped();
-        }
+        // Each run waits until the other thread has packed it; the enciphered bytes go
+        // back to it for writing.
+        const bool enciphered = EncipherBlock(
+            block, blockSize, 100.0 - kCountShare, kCountShare,
+            [&](std::size_t end) {
+                return AwaitOrCancel(
+                    *control_, [&](auto limit) { return worker->WaitPacked(end + 1, limit); });
+            },
+            [&](std::size_t done) { worker->Enciphered(done); });
+        if (!enciphered)
+            return stopped();
         cipher_.EncryptBuffer(trailer.data(), trailer.size());
 
         // Past the cipher pass nothing cancels: the container is being completed.
         if (!busy)
-            busy.emplace(*this);
+            busy.emplace(*control_);
         if (writeEarly) {
             worker->Finish(trailer);
             while (!worker->WaitWritten(kPumpInterval))
-                PumpEvents();
+                control_->PumpEvents();
         } else {
             worker->Stop();
             const std::array<std::span<const std::uint8_t>, 3> pieces = {
-                head, std::span<const std::uint8_t>(block, blockSize), trailer};
+                head.bytes, std::span<const std::uint8_t>(block, blockSize), trailer};
             if (inPlace != nullptr)
                 WriteInPlace(*inPlace, pieces);
             else

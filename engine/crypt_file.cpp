@@ -6,6 +6,7 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "engine/codepage.h"
 #include "engine/engine.h"
@@ -43,14 +44,38 @@ char16_t UpperAscii(char16_t c) {
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
 }
 
+// Called from a catch block: sets `status` and describes the exception in flight in
+// CryptErrorText, naming `path` where the exception itself does not.
+void RecordCaughtError(CryptResult& result, CryptStatusCode status, const fs::path* path) {
+    result.CryptStatus = status;
+    result.CryptErrorNumber = ErrorNumber::PathFileAccess;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        result.CryptErrorNumber = ErrorNumber::OutOfMemory;
+        result.CryptErrorText =
+            path ? DescribeFileError(kOutOfMemoryText, *path) : kOutOfMemoryText;
+    } catch (const RuntimeError& error) {
+        result.CryptErrorNumber = error.number();
+        result.CryptErrorText = error.what();
+    } catch (const std::exception& error) {
+        result.CryptErrorText = error.what();
+    } catch (...) {
+        result.CryptErrorText =
+            path ? DescribeFileError("Unexpected error", *path) : "Unexpected error";
+    }
+}
+
 }  // namespace
 
-Engine::Engine() : Engine(EngineHost{}) {}
+Engine::Engine()
+    : ownControl_(std::make_unique<CryptControl>()),
+      control_(ownControl_.get()),
+      files_(RealFileLayer()),
+      random_(std::make_unique<ClockRandomSource>()) {}
 
-Engine::Engine(EngineHost hostCallbacks)
-    : files_(RealFileLayer()), random_(std::make_unique<ClockRandomSource>()) {
-    host = std::move(hostCallbacks);
-}
+Engine::Engine(CryptControl& control)
+    : control_(&control), files_(RealFileLayer()), random_(std::make_unique<ClockRandomSource>()) {}
 
 void Engine::SetFileLayer(std::shared_ptr<FileLayer> files) {
     files_ = files ? std::move(files) : RealFileLayer();
@@ -60,58 +85,51 @@ void Engine::SetRandomSource(std::unique_ptr<RandomSource> random) {
     random_ = random ? std::move(random) : std::make_unique<ClockRandomSource>();
 }
 
-fs::path Engine::CryptFile(const fs::path& source, const fs::path& destination,
-                           std::u16string_view keyA, std::u16string_view keyB) {
+CryptResult Engine::CryptFile(const fs::path& source, const fs::path& destination,
+                              std::u16string_view keyA, std::u16string_view keyB) {
     return Run(source, destination, keyA, keyB, Direction::ByContent);
 }
 
-fs::path Engine::ScrambleFile(const fs::path& source, const fs::path& destination,
-                              std::u16string_view keyA, std::u16string_view keyB) {
+CryptResult Engine::ScrambleFile(const fs::path& source, const fs::path& destination,
+                                 std::u16string_view keyA, std::u16string_view keyB) {
     return Run(source, destination, keyA, keyB, Direction::AlwaysScramble);
 }
 
-fs::path Engine::Run(const fs::path& source, const fs::path& destination, std::u16string_view keyA,
-                     std::u16string_view keyB, Direction direction) {
-    CryptStatus = CryptStatusCode::Success;
-    CryptMessage.clear();
-    CryptErrorText.clear();
-    CryptErrorNumber = ErrorNumber{};
-    fs::path result;
-    try {
-        if (!KeyUsable(keyA)) {
-            CryptStatus = CryptStatusCode::KeyUnusable;
-        } else if (!SourceExists(source)) {
-            CryptStatus = CryptStatusCode::SourceNotFound;
-        } else if (const EntryInfo info = files_->Inspect(source);
-                   info.kind != EntryKind::Regular) {
+CryptResult Engine::Run(const fs::path& source, const fs::path& destination,
+                        std::u16string_view keyA, std::u16string_view keyB, Direction direction) {
+    // The scrambling and unscrambling steps are operations of their own, with their own
+    // boundary; their result is the whole result.
+    std::optional<CryptResult> done;
+    CryptResult result = Guarded(CryptStatusCode::EncodeFileError, nullptr, [&] {
+        if (!KeyUsable(keyA))
+            return CryptStatusCode::KeyUnusable;
+        if (!SourceExists(source))
+            return CryptStatusCode::SourceNotFound;
+        const EntryInfo info = files_->Inspect(source);
+        if (info.kind != EntryKind::Regular) {
             // Only the listed file itself is ever read or written: a link, folder or
             // special file stops here, before anything is opened through it.
-            CryptStatus = CryptStatusCode::EncodeFileError;
-            CryptErrorText = DescribeNotRegular(info.kind, source);
-            CryptErrorNumber = ErrorNumber::PathFileAccess;
-        } else if (info.size < 1) {
-            CryptStatus = CryptStatusCode::EmptyFile;
-        } else {
-            const SourceFormat format =
-                direction == Direction::AlwaysScramble ? kPlainFile : DetectFormat(source);
-            switch (format) {
-                case kPlainFile:
-                    result = EncryptFile(source, destination, keyA, keyB);
-                    break;
-                case kContainerFile:
-                    result = DecryptFile(source, destination, keyA, keyB);
-                    break;
-                case kMisnamedFile:
-                    CryptStatus = CryptStatusCode::MisnamedContainer;
-                    break;
-            }
+            throw RuntimeError(ErrorNumber::PathFileAccess, DescribeNotRegular(info.kind, source));
         }
-    } catch (...) {
-        RecordCaughtError(CryptStatusCode::EncodeFileError);
-    }
-    SetStatusMessage();
-    if (CryptStatus != CryptStatusCode::Success)
-        result = source;
+        if (info.size < 1)
+            return CryptStatusCode::EmptyFile;
+        const SourceFormat format =
+            direction == Direction::AlwaysScramble ? kPlainFile : DetectFormat(source);
+        switch (format) {
+            case kPlainFile:
+                done = EncryptFile(source, destination, keyA, keyB);
+                return done->CryptStatus;
+            case kContainerFile:
+                done = DecryptFile(source, destination, keyA, keyB);
+                return done->CryptStatus;
+            case kMisnamedFile:
+                break;
+        }
+        return CryptStatusCode::MisnamedContainer;
+    });
+    if (done)
+        result = std::move(*done);
+    result.output = result.Succeeded() ? destination : source;
     return result;
 }
 
@@ -166,87 +184,27 @@ std::u16string Engine::ExtensionOf(const fs::path& path) {
     return extension;
 }
 
-void Engine::SetStatusMessage() {
-    switch (CryptStatus) {
-        case CryptStatusCode::Success:
-            CryptMessage.clear();
-            break;
-        case CryptStatusCode::NoText:
-            CryptMessage = "Cannot continue without text (Error 1)";
-            break;
-        case CryptStatusCode::NoKey:
-            CryptMessage = "Cannot continue without key (Error 2)";
-            break;
-        case CryptStatusCode::KeyUnusable:
-            CryptMessage = "Key too small/repeating (Error 3)";
-            break;
-        case CryptStatusCode::SourceNotFound:
-            CryptMessage = "Source file not found (Error 4)";
-            break;
-        case CryptStatusCode::ChecksumError:
-            CryptMessage = "Compression checksum error (Error 5)";
-            break;
-        case CryptStatusCode::EmptyFile:
-            CryptMessage = "Cannot process empty file (Error 6)";
-            break;
-        case CryptStatusCode::VersionUnknown:
-            CryptMessage = "Crypto version unknown/contains errors (Error 10)";
-            break;
-        case CryptStatusCode::EncodeCancelled:
-            CryptMessage = "Encoding has been aborted by user";
-            break;
-        case CryptStatusCode::EncodeFileError:
-            CryptMessage = "File error: " + CryptErrorText + " (Error 12)";
-            break;
-        case CryptStatusCode::MisnamedContainer:
-            CryptMessage = "Crypto file version unknown/contains errors (Error 20)";
-            break;
-        case CryptStatusCode::DecodeCancelled:
-            CryptMessage = "Decoding has been aborted by user";
-            break;
-        case CryptStatusCode::DecodeFileError:
-            CryptMessage = "File error: " + CryptErrorText + " (Error 22)";
-            break;
-        case CryptStatusCode::DecodeFailed:
-            CryptMessage = "Failed decoding the file (Error 23)";
-            break;
-        case CryptStatusCode::HeaderIncomplete:
-            CryptMessage = "Crypto header or footer format incomplete/contains errors (Error 30)";
-            break;
-        case CryptStatusCode::TextDecodeFailed:
-            CryptMessage = "Failed decoding the text (Error 33)";
-            break;
-    }
-    // No default: -Wswitch names a code added without its message. A value outside the
-    // enumeration (set by a host) leaves the last message as it was.
-}
-
 bool Engine::CipherCheckpoint(std::size_t index, std::size_t last, double scale, double offset) {
     if (last == 0) {
         // A pass of one byte has no progress to compute; it still pumps and listens.
-        PumpEvents();
-        return CryptCancel;
+        control_->PumpEvents();
+        return control_->Cancelled();
     }
-    return CheckpointCancelled(static_cast<double>(index) / static_cast<double>(last) * scale +
-                               offset);
+    return control_->CheckpointCancelled(
+        static_cast<double>(index) / static_cast<double>(last) * scale + offset);
 }
 
-void Engine::RecordCaughtError(CryptStatusCode status, const fs::path* path) {
-    CryptStatus = status;
-    CryptErrorNumber = ErrorNumber::PathFileAccess;
+CryptResult Engine::Guarded(CryptStatusCode failure, const fs::path* shown,
+                            const std::function<CryptStatusCode()>& steps) {
+    control_->Begin();
+    CryptResult result;
     try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        CryptErrorNumber = ErrorNumber::OutOfMemory;
-        CryptErrorText = path ? DescribeFileError(kOutOfMemoryText, *path) : kOutOfMemoryText;
-    } catch (const RuntimeError& error) {
-        CryptErrorNumber = error.number();
-        CryptErrorText = error.what();
-    } catch (const std::exception& error) {
-        CryptErrorText = error.what();
+        result.CryptStatus = steps();
     } catch (...) {
-        CryptErrorText = path ? DescribeFileError("Unexpected error", *path) : "Unexpected error";
+        RecordCaughtError(result, failure, shown);
     }
+    result.CryptMessage = StatusMessage(result.CryptStatus, result.CryptErrorText);
+    return result;
 }
 
 }  // namespace crds

@@ -4,6 +4,8 @@
 // they never change.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace crds {
 
@@ -29,5 +31,9 @@ enum class CryptStatusCode : std::int16_t {
 constexpr std::int16_t StatusNumber(CryptStatusCode status) {
     return static_cast<std::int16_t>(status);
 }
+
+// The message users see for `status`; the file errors 12 and 22 carry `errorText` (what
+// failed and on which path). Empty for success, and for a value outside the list.
+std::string StatusMessage(CryptStatusCode status, std::string_view errorText = {});
 
 }  // namespace crds

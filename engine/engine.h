@@ -1,12 +1,13 @@
 #pragma once
-// The engine object: its working state (status, message, error text, cancel flag,
-// progress and the host's callbacks), its cipher, and the scrambled-file container
-// operations on top of them. One engine operation runs at a time per object; the
-// object shares nothing with any other.
+// The engine object: its cipher, its file layer and random source, and the
+// scrambled-file container operations on top of them. One engine operation runs at a
+// time per object; the object shares nothing with any other but the CryptControl its
+// caller lends it (cancel flag, progress, the host's callbacks).
 //
-// The engine never throws to its caller and never shows anything: every failure is
-// a status in CryptStatus with its text in CryptMessage (and, for the file errors 12
-// and 22, a description of what failed and on which path in CryptErrorText).
+// The engine never throws to its caller and never shows anything: every operation
+// returns a CryptResult, whose CryptStatus holds the outcome and CryptMessage its text
+// (and, for the file errors 12 and 22, CryptErrorText a description of what failed and
+// on which path).
 //
 // Files are only ever opened as themselves: a symbolic link, folder, FIFO, socket or
 // device at the source path exists (no status 4) but is refused with status 12,
@@ -25,7 +26,8 @@
 
 #include "engine/cipher.h"
 #include "engine/container_format.h"
-#include "engine/engine_state.h"
+#include "engine/crypt_control.h"
+#include "engine/crypt_result.h"
 #include "engine/overlap_settings.h"
 #include "engine/random_source.h"
 #include "platform/file_io.h"
@@ -39,41 +41,42 @@ enum SourceFormat : int {
     kMisnamedFile = 2,  // named like a container (".ZID") but without the banner
 };
 
-class Engine : public EngineState {
+class Engine {
 public:
+    // An engine with a control of its own: no host, nobody to cancel.
     Engine();
-    explicit Engine(EngineHost host);
+    // An engine that reports to, and listens to, `control` for as long as it lives.
+    explicit Engine(CryptControl& control);
 
     // Scrambles a plain file or unscrambles a container, as the file's banner says.
-    // Returns the destination on success, else the source; sets CryptStatus,
-    // CryptMessage and CryptErrorText.
-    std::filesystem::path CryptFile(const std::filesystem::path& source,
-                                    const std::filesystem::path& destination,
-                                    std::u16string_view keyA, std::u16string_view keyB);
+    // The result's output is the destination on success, else the source.
+    CryptResult CryptFile(const std::filesystem::path& source,
+                          const std::filesystem::path& destination, std::u16string_view keyA,
+                          std::u16string_view keyB);
 
     // Like CryptFile, with the same checks and statuses, but always scrambles: a
     // container is scrambled again, and a ".ZID" name without banner is no error.
-    std::filesystem::path ScrambleFile(const std::filesystem::path& source,
-                                       const std::filesystem::path& destination,
-                                       std::u16string_view keyA, std::u16string_view keyB);
+    CryptResult ScrambleFile(const std::filesystem::path& source,
+                             const std::filesystem::path& destination, std::u16string_view keyA,
+                             std::u16string_view keyB);
 
     // ScrambleFile on a file the caller has already opened for reading and writing: it
     // is read, scrambled and rewritten in place through that one open file, which stays
     // open. `shown` names it in messages and gives the extension. The same statuses.
-    void ScrambleOpenFile(OpenFile& file, const std::filesystem::path& shown,
-                          std::u16string_view keyA, std::u16string_view keyB);
+    CryptResult ScrambleOpenFile(OpenFile& file, const std::filesystem::path& shown,
+                                 std::u16string_view keyA, std::u16string_view keyB);
 
     // The unscrambling path without files: `data` holds a whole container (banner
-    // first). Returns CryptStatus, with CryptMessage set; on 0 `data` holds the plain
-    // content, otherwise whatever the failed step left. Status 3 for an unusable key A,
-    // 20 when the banner is missing, then as DecryptFile.
-    CryptStatusCode UnscrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view keyA,
-                                    std::u16string_view keyB);
+    // first). On status 0 `data` holds the plain content, otherwise whatever the failed
+    // step left. Status 3 for an unusable key A, 20 when the banner is missing, then as
+    // DecryptFile.
+    CryptResult UnscrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view keyA,
+                                std::u16string_view keyB);
 
     // The scrambling path without files: `data` (at least one byte) becomes a whole
-    // container holding `extension` in its header. Returns CryptStatus as above.
-    CryptStatusCode ScrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view extension,
-                                  std::u16string_view keyA, std::u16string_view keyB);
+    // container holding `extension` in its header.
+    CryptResult ScrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view extension,
+                              std::u16string_view keyA, std::u16string_view keyB);
 
     // The steps of CryptFile, public for hosts and tests.
     static bool KeyUsable(std::u16string_view key);
@@ -81,13 +84,12 @@ public:
     SourceFormat DetectFormat(const std::filesystem::path& path);
     static std::u16string ExtensionOf(const std::filesystem::path& path);
     std::vector<std::uint8_t> MakeCheckBlock();
-    std::filesystem::path EncryptFile(const std::filesystem::path& source,
-                                      const std::filesystem::path& destination,
-                                      std::u16string_view keyA, std::u16string_view keyB);
-    std::filesystem::path DecryptFile(const std::filesystem::path& source,
-                                      const std::filesystem::path& destination,
-                                      std::u16string_view keyA, std::u16string_view keyB);
-    void SetStatusMessage();
+    CryptResult EncryptFile(const std::filesystem::path& source,
+                            const std::filesystem::path& destination, std::u16string_view keyA,
+                            std::u16string_view keyB);
+    CryptResult DecryptFile(const std::filesystem::path& source,
+                            const std::filesystem::path& destination, std::u16string_view keyA,
+                            std::u16string_view keyB);
 
     // Replaceable parts; the real file system and a clock-seeded source by default.
     void SetFileLayer(std::shared_ptr<FileLayer> files);
@@ -97,13 +99,18 @@ public:
     const OverlapSettings& Overlap() const { return overlap_; }
     FileLayer& Files() { return *files_; }
     Cipher& cipher() { return cipher_; }
+    // The control this engine was given (or its own), for work the caller runs beside
+    // the engine's operations under the same cancel flag, progress and host.
+    CryptControl& Control() { return *control_; }
 
 private:
     enum class Direction { ByContent, AlwaysScramble };
 
-    // Called from a catch block: sets `status` and describes the exception in flight
-    // in CryptErrorText, naming `path` where the exception itself does not.
-    void RecordCaughtError(CryptStatusCode status, const std::filesystem::path* path = nullptr);
+    // The boundary of every operation: the control begins, `steps` runs and gives the
+    // status, and whatever it raises becomes `failure` described in CryptErrorText
+    // (naming `shown` where the error itself does not); the message follows the status.
+    CryptResult Guarded(CryptStatusCode failure, const std::filesystem::path* shown,
+                        const std::function<CryptStatusCode()>& steps);
 
     // The container in pieces, so that it is written without being copied together.
     struct Container {
@@ -112,23 +119,50 @@ private:
         std::array<std::uint8_t, kTrailerSize> trailer{};
     };
 
-    std::filesystem::path Run(const std::filesystem::path& source,
-                              const std::filesystem::path& destination, std::u16string_view keyA,
-                              std::u16string_view keyB, Direction direction);
+    // The container's head: `prefix` left plain, then the header (check block, extension,
+    // terminator) enciphered under the real key schedule, which comes after the check
+    // block since its whitening re-keys. The trailer, still plain, is the check block's
+    // last two bytes. Both the one-thread and the two-thread path start so.
+    struct Head {
+        std::vector<std::uint8_t> bytes;
+        std::array<std::uint8_t, kTrailerSize> trailer{};
+    };
+    Head StartContainer(std::span<const std::uint8_t> prefix, std::u16string_view extension,
+                        std::u16string_view keyA, std::u16string_view keyB);
+    // The cipher pass over the HE3 block, in whole runs between checkpoints: `ready(end)`
+    // runs before the run up to byte `end` and may cancel by returning false,
+    // `enciphered(count)` after it with the bytes done so far; progress goes from
+    // `offset` to `offset + scale`. False when cancelled.
+    bool EncipherBlock(std::uint8_t* block, std::size_t size, double scale, double offset,
+                       const std::function<bool(std::size_t end)>& ready,
+                       const std::function<void(std::size_t count)>& enciphered);
+
+    CryptResult Run(const std::filesystem::path& source, const std::filesystem::path& destination,
+                    std::u16string_view keyA, std::u16string_view keyB, Direction direction);
     // Steps 3-13 of scrambling on content held in memory; false when cancelled.
     bool Scramble(Container& container, std::u16string_view extension, std::u16string_view keyA,
                   std::u16string_view keyB);
     // Steps 3-14 of unscrambling; leaves the plain content in `data` on status 0.
-    void Unscramble(std::vector<std::uint8_t>& data, std::u16string_view keyA,
-                    std::u16string_view keyB);
+    CryptStatusCode Unscramble(std::vector<std::uint8_t>& data, std::u16string_view keyA,
+                               std::u16string_view keyB);
+    // The scrambled file's steps inside the boundary: EncodeCancelled or Success, or
+    // raises.
+    CryptStatusCode EncryptFileSteps(const std::filesystem::path& source,
+                                     const std::filesystem::path& destination,
+                                     std::u16string_view keyA, std::u16string_view keyB);
+    CryptStatusCode ScrambleOpenFileSteps(OpenFile& file, const std::filesystem::path& shown,
+                                          std::u16string_view keyA, std::u16string_view keyB);
     // Scrambling on two threads (container_encode_overlapped.cpp), for EncryptFile and
-    // ScrambleOpenFile: nothing, or false, when no second thread could be started, before
-    // anything was done.
-    std::optional<std::filesystem::path> EncryptFileOverlapped(
-        const std::filesystem::path& source, const std::filesystem::path& destination,
-        std::u16string_view keyA, std::u16string_view keyB);
-    bool ScrambleOpenFileOverlapped(OpenFile& file, const std::filesystem::path& shown,
-                                    std::u16string_view keyA, std::u16string_view keyB);
+    // ScrambleOpenFile: nothing when no second thread could be started, before anything
+    // was done.
+    std::optional<CryptStatusCode> EncryptFileOverlapped(const std::filesystem::path& source,
+                                                         const std::filesystem::path& destination,
+                                                         std::u16string_view keyA,
+                                                         std::u16string_view keyB);
+    std::optional<CryptStatusCode> ScrambleOpenFileOverlapped(OpenFile& file,
+                                                              const std::filesystem::path& shown,
+                                                              std::u16string_view keyA,
+                                                              std::u16string_view keyB);
     // The content of `input`, `size` bytes, becomes a container. Once it is read,
     // `readDone` gives the file to write it over in place while the cipher runs, or
     // nothing, and then it goes to `destination` after the cipher pass. Raises on
@@ -143,22 +177,12 @@ private:
     // when it is 0). True when the host asked to cancel.
     bool CipherCheckpoint(std::size_t index, std::size_t last, double scale, double offset);
 
+    std::unique_ptr<CryptControl> ownControl_;  // when none was given
+    CryptControl* control_;
     Cipher cipher_;
     std::shared_ptr<FileLayer> files_;
     std::unique_ptr<RandomSource> random_;
     OverlapSettings overlap_;
-};
-
-// Sets the application-wide busy pointer for as long as it lives.
-class BusyPointer {
-public:
-    explicit BusyPointer(const EngineState& state) : state_(state) { state_.SetBusy(true); }
-    ~BusyPointer() { state_.SetBusy(false); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    const EngineState& state_;
 };
 
 }  // namespace crds

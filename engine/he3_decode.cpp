@@ -14,7 +14,7 @@
 //    stops when n values are out or the block ends. Checkpoint after each block byte
 //    whose 1-based position is a multiple of 10000.
 // 5. The check byte is compared with the XOR of the output (checkpoint every 10000
-//    bytes); a mismatch sets status 5 and the bytes are still returned.
+//    bytes); a mismatch gives status 5 and the bytes are still returned.
 //
 // Speed: while the walk stands at the root, with 12 bits left before the next
 // checkpoint and an 8-byte load still inside the block, it looks the next 12 bits up
@@ -271,7 +271,8 @@ std::uint8_t XorRange(const std::uint8_t* p, std::size_t size) {
 
 }  // namespace
 
-void HuffmanDecode(std::vector<std::uint8_t>& data, std::int32_t length, EngineState& state) {
+CryptStatusCode HuffmanDecode(std::vector<std::uint8_t>& data, std::int32_t length,
+                              CryptControl& control) {
     if (length < 0 || static_cast<std::size_t>(length) > data.size())
         RaiseSubscriptOutOfRange();
     const auto size = static_cast<std::size_t>(length);
@@ -282,7 +283,7 @@ void HuffmanDecode(std::vector<std::uint8_t>& data, std::int32_t length, EngineS
     if (HasId(block, he3::kStoredId)) {
         std::memmove(data.data(), data.data() + he3::kIdSize, size - he3::kIdSize);
         data.resize(size - he3::kIdSize);
-        return;
+        return CryptStatusCode::Success;
     }
     if (!HasId(block, he3::kCodedId))
         RaiseIdentification();
@@ -296,7 +297,7 @@ void HuffmanDecode(std::vector<std::uint8_t>& data, std::int32_t length, EngineS
         rawLength |= std::uint32_t{block[he3::kLengthOffset + b]} << (8 * b);
     const auto n = static_cast<std::int32_t>(rawLength);
     if (n == 0)
-        return;
+        return CryptStatusCode::Success;
     if (n < 0)
         RaiseSubscriptOutOfRange();  // an output of negative size
     if (size < he3::kTableOffset)
@@ -360,8 +361,8 @@ void HuffmanDecode(std::vector<std::uint8_t>& data, std::int32_t length, EngineS
         if (walker.WalkTo(std::uint64_t{next} * 8))
             break;
         if (next % interval == 0 &&
-            state.CheckpointCancelled(50.0 * static_cast<double>(next) / length + 45.0)) {
-            return;
+            control.CheckpointCancelled(50.0 * static_cast<double>(next) / length + 45.0)) {
+            return CryptStatusCode::Success;
         }
         pos = next;
     }
@@ -369,17 +370,15 @@ void HuffmanDecode(std::vector<std::uint8_t>& data, std::int32_t length, EngineS
     const std::size_t count = walker.count();
     std::uint8_t sum = 0;
     for (std::size_t i = 0; i < count; i += interval) {
-        if (state.CheckpointCancelled(50.0 * static_cast<double>(i) / static_cast<double>(count) +
-                                      50.0)) {
-            return;
+        if (control.CheckpointCancelled(50.0 * static_cast<double>(i) / static_cast<double>(count) +
+                                        50.0)) {
+            return CryptStatusCode::Success;
         }
         sum ^= XorRange(out.data() + i, std::min(interval, count - i));
     }
-    if (sum != check)
-        state.CryptStatus = CryptStatusCode::ChecksumError;
-
     out.resize(count);
     data = std::move(out);
+    return sum != check ? CryptStatusCode::ChecksumError : CryptStatusCode::Success;
 }
 
 }  // namespace crds

@@ -91,8 +91,8 @@ Bytes DeepTreeRuns(int values) {
 }
 
 Bytes He3Block(Bytes content) {
-    crds::EngineState state;
-    crds::HuffmanEncode(content, static_cast<std::int32_t>(content.size()), state);
+    crds::CryptControl control;
+    crds::HuffmanEncode(content, static_cast<std::int32_t>(content.size()), control);
     return content;
 }
 
@@ -144,8 +144,7 @@ void MakeContainerUnscramble(const fs::path& folder) {
     for (const Content& c : Contents()) {
         Bytes container = c.bytes;
         if (container.empty() ||
-            engine.ScrambleBytes(container, u"txt", crds::kKeyA, crds::kKeyB) !=
-                crds::CryptStatusCode::Success) {
+            !engine.ScrambleBytes(container, u"txt", crds::kKeyA, crds::kKeyB).Succeeded()) {
             continue;
         }
         Write(folder, c.name, container);
@@ -159,8 +158,7 @@ void MakeContainerUnscramble(const fs::path& folder) {
     }
     // Past the 5000-byte checkpoints of the cipher pass.
     Bytes longer = Prose(12000, 4);
-    if (engine.ScrambleBytes(longer, u"", crds::kKeyA, crds::kKeyB) ==
-        crds::CryptStatusCode::Success)
+    if (engine.ScrambleBytes(longer, u"", crds::kKeyA, crds::kKeyB).Succeeded())
         Write(folder, "prose_long", longer);
     Write(folder, "banner_only", FromText(crds::kBannerText));
 }

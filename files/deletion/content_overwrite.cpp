@@ -17,10 +17,10 @@ namespace {
 
 // The container failed for want of room or memory, which the streamed rewrite does
 // not need.
-bool ContainerLackedRoom(const Engine& engine) {
-    if (engine.CryptStatus != CryptStatusCode::EncodeFileError)
+bool ContainerLackedRoom(const CryptResult& result) {
+    if (result.CryptStatus != CryptStatusCode::EncodeFileError)
         return false;
-    switch (engine.CryptErrorNumber) {
+    switch (result.CryptErrorNumber) {
         case ErrorNumber::DiskFull:
         case ErrorNumber::FileTooLarge:
         case ErrorNumber::OutOfMemory:
@@ -59,17 +59,17 @@ void OverwriteContent(Engine& engine, const RewriteOptions& options, OpenFile& f
     } else if (size > 0 && !room->Granted()) {
         outcome.streamedBecause = "the content is too large to be held in memory";
     } else {
-        engine.ScrambleOpenFile(file, path, kKeyA, kKeyB);
-        outcome.status = engine.CryptStatus;
-        outcome.message = engine.CryptMessage;
-        if (engine.CryptStatus == CryptStatusCode::Success) {
+        const CryptResult result = engine.ScrambleOpenFile(file, path, kKeyA, kKeyB);
+        outcome.status = result.CryptStatus;
+        outcome.message = result.CryptMessage;
+        if (result.CryptStatus == CryptStatusCode::Success) {
             outcome.rewrite = RewriteResult::Overwritten;
             outcome.method = OverwriteMethod::Container;
-        } else if (engine.CryptStatus == CryptStatusCode::EmptyFile) {
+        } else if (result.CryptStatus == CryptStatusCode::EmptyFile) {
             outcome.rewrite = RewriteResult::Empty;
             return;
-        } else if (ContainerLackedRoom(engine)) {
-            outcome.streamedBecause = engine.CryptErrorText;
+        } else if (ContainerLackedRoom(result)) {
+            outcome.streamedBecause = result.CryptErrorText;
         } else {
             outcome.rewrite = RewriteResult::Failed;
             return;

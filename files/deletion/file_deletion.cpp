@@ -207,11 +207,8 @@ std::optional<StepError> FileDeletion::Rewrite() {
 }
 
 void FileDeletion::RecordOpenError(const std::exception& error) {
-    engine_.CryptStatus = CryptStatusCode::EncodeFileError;
-    engine_.CryptErrorText = error.what();
-    engine_.SetStatusMessage();
-    outcome_.status = engine_.CryptStatus;
-    outcome_.message = engine_.CryptMessage;
+    outcome_.status = CryptStatusCode::EncodeFileError;
+    outcome_.message = StatusMessage(CryptStatusCode::EncodeFileError, error.what());
     outcome_.rewrite = RewriteResult::Failed;
 }
 

@@ -27,14 +27,14 @@ std::vector<FileOutcome> DeleteOneByOne(std::size_t count, const DeleteOneFile& 
     std::vector<FileOutcome> outcomes;
     outcomes.reserve(count);
     const double total = static_cast<double>(count);
-    Engine engine;
+    CryptControl control;
     // Within a large file the share moves with the engine's own progress.
     if (run.progress) {
-        engine.host.pumpEvents = [&] {
-            run.progress((static_cast<double>(outcomes.size()) + engine.CryptProgress / 100.0) /
-                         total);
+        control.pumpEvents = [&] {
+            run.progress((static_cast<double>(outcomes.size()) + control.progress / 100.0) / total);
         };
     }
+    Engine engine(control);
     for (std::size_t index = 0; index < count; ++index) {
         if (run.stopRequested && run.stopRequested())
             break;
@@ -55,10 +55,11 @@ public:
     // One job: files in list order until none is left or a stop was requested.
     void Work(std::size_t job) {
         try {
-            Engine engine;
-            engine.host.pumpEvents = [this, job, &engine] {
-                percents_[job].store(engine.CryptProgress, std::memory_order_relaxed);
+            CryptControl control;
+            control.pumpEvents = [this, job, &control] {
+                percents_[job].store(control.progress, std::memory_order_relaxed);
             };
+            Engine engine(control);
             std::size_t index = 0;
             while (Take(index)) {
                 std::optional<FileOutcome> outcome;

@@ -40,9 +40,9 @@ StreamResult Guarded(const std::filesystem::path& path, Body&& body) {
 void Stream(Engine& engine, OpenFile& file, const std::filesystem::path& path,
             std::uint64_t expectedLength, std::size_t chunk,
             std::span<const platform::ByteRange> ranges, StreamResult& result) {
-    engine.CryptCancel = false;
-    engine.CryptProgress = 0;
-    const BusyPointer busy(engine);
+    CryptControl& control = engine.Control();
+    control.Begin();
+    const BusyPointer busy(control);
     const std::uint64_t length = file.Size();
     if (length < expectedLength) {
         throw RuntimeError(ErrorNumber::PathFileAccess,
@@ -68,8 +68,8 @@ void Stream(Engine& engine, OpenFile& file, const std::filesystem::path& path,
             file.Write(range.offset + done, piece.data(), piece.size());
             done += count;
             result.written += count;
-            if (engine.CheckpointCancelled(static_cast<double>(result.written) /
-                                           static_cast<double>(total) * 100.0)) {
+            if (control.CheckpointCancelled(static_cast<double>(result.written) /
+                                            static_cast<double>(total) * 100.0)) {
                 throw RuntimeError(ErrorNumber::PathFileAccess,
                                    "Overwriting has been aborted by user");
             }

@@ -105,15 +105,16 @@ CRDS_FUZZ_ORACLE inline std::string CheckOneUnscramble(
     const Bytes& container, const std::optional<ExpectedUnscramble>& expected) {
     auto engine = FuzzEngine();
     Bytes data = container;
-    const std::int16_t status = StatusNumber(engine->UnscrambleBytes(data, kKeyA, kKeyB));
-    if (status != StatusNumber(engine->CryptStatus))
-        return "returned status differs from CryptStatus";
-    const std::string message = ExpectedMessage(status, engine->CryptErrorText);
-    if (engine->CryptMessage != message)
-        return "status " + std::to_string(status) + " with message \"" + engine->CryptMessage +
-               "\"";
-    if (status == 22 && engine->CryptErrorText.empty())
-        return "status 22 without an error text";
+    const CryptResult result = engine->UnscrambleBytes(data, kKeyA, kKeyB);
+    const std::int16_t status = StatusNumber(result.CryptStatus);
+    const std::string message = ExpectedMessage(status, result.CryptErrorText);
+    if (result.CryptMessage != message)
+        return "status " + std::to_string(status) + " with message \"" + result.CryptMessage + "\"";
+    if (status == 22 && (result.CryptErrorText.empty() || result.CryptErrorNumber == ErrorNumber{}))
+        return "status 22 without an error text and number";
+    if (status != 22 &&
+        (!result.CryptErrorText.empty() || result.CryptErrorNumber != ErrorNumber{}))
+        return "status " + std::to_string(status) + " with an error text or number";
     if (expected) {
         if (expected->status && *expected->status != status) {
             return "status " + std::to_string(status) + ", the validation order gives " +
@@ -129,10 +130,13 @@ CRDS_FUZZ_ORACLE inline std::string CheckOneUnscramble(
 
     // Whatever unscrambles must scramble and unscramble again to itself.
     Bytes again = data;
-    if (const std::int16_t s = StatusNumber(engine->ScrambleBytes(again, u"", kKeyA, kKeyB));
+    if (const std::int16_t s =
+            StatusNumber(engine->ScrambleBytes(again, u"", kKeyA, kKeyB).CryptStatus);
         s != 0)
         return "scrambling unscrambled bytes gave status " + std::to_string(s);
-    if (const std::int16_t s = StatusNumber(engine->UnscrambleBytes(again, kKeyA, kKeyB)); s != 0)
+    if (const std::int16_t s =
+            StatusNumber(engine->UnscrambleBytes(again, kKeyA, kKeyB).CryptStatus);
+        s != 0)
         return "unscrambling a fresh container gave status " + std::to_string(s);
     if (again != data)
         return "a fresh container did not give its content back";
@@ -144,7 +148,8 @@ CRDS_FUZZ_ORACLE inline std::string CheckScrambleRoundTrip(const Bytes& content)
         return {};
     auto engine = FuzzEngine();
     Bytes data = content;
-    if (const std::int16_t s = StatusNumber(engine->ScrambleBytes(data, u"txt", kKeyA, kKeyB));
+    if (const std::int16_t s =
+            StatusNumber(engine->ScrambleBytes(data, u"txt", kKeyA, kKeyB).CryptStatus);
         s != 0)
         return "scrambling gave status " + std::to_string(s);
     // 66 + n + L + M: n from the deciphered first byte, L = 3, M the HE3 stream.
@@ -154,12 +159,14 @@ CRDS_FUZZ_ORACLE inline std::string CheckScrambleRoundTrip(const Bytes& content)
         return "container shorter than its banner";
     const std::size_t n = cipher.DecryptByte(data[kBannerSize]);
     Bytes he3 = content;
-    EngineState state;
-    HuffmanEncode(he3, static_cast<std::int32_t>(he3.size()), state);
+    CryptControl control;
+    HuffmanEncode(he3, static_cast<std::int32_t>(he3.size()), control);
     if (n < kCheckBlockMin || data.size() != 66 + n + 3 + he3.size())
         return "container of " + std::to_string(data.size()) + " bytes, the layout gives " +
                std::to_string(66 + n + 3 + he3.size());
-    if (const std::int16_t s = StatusNumber(engine->UnscrambleBytes(data, kKeyA, kKeyB)); s != 0)
+    if (const std::int16_t s =
+            StatusNumber(engine->UnscrambleBytes(data, kKeyA, kKeyB).CryptStatus);
+        s != 0)
         return "unscrambling gave status " + std::to_string(s);
     if (data != content)
         return "scramble then unscramble did not give the content back";

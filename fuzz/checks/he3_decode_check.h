@@ -16,24 +16,25 @@ namespace crds::fuzz {
 
 CRDS_FUZZ_ORACLE inline He3Outcome RunHuffmanDecode(std::span<const std::uint8_t> block) {
     He3Outcome o;
-    EngineState state;
-    state.CryptProgress = -1;
+    CryptControl control;
+    control.progress = -1;
     // The pump runs just before a checkpoint stores its value, so it sees the one
     // stored by the checkpoint before.
     int pumps = 0;
-    state.host.pumpEvents = [&] {
+    control.pumpEvents = [&] {
         if (pumps++ > 0)
-            o.progress.push_back(state.CryptProgress);
+            o.progress.push_back(control.progress);
     };
     o.bytes.assign(block.begin(), block.end());
+    o.status = 0;
     try {
-        HuffmanDecode(o.bytes, static_cast<std::int32_t>(o.bytes.size()), state);
+        o.status = StatusNumber(
+            HuffmanDecode(o.bytes, static_cast<std::int32_t>(o.bytes.size()), control));
     } catch (const RuntimeError& e) {
         o.error = e.number();
     }
     if (pumps > 0)
-        o.progress.push_back(state.CryptProgress);
-    o.status = StatusNumber(state.CryptStatus);
+        o.progress.push_back(control.progress);
     return o;
 }
 

@@ -21,8 +21,8 @@ using Bytes = std::vector<std::uint8_t>;
 struct He3Outcome {
     std::optional<ErrorNumber> error;    // set when it raised
     Bytes bytes;                         // the array afterwards
-    std::int16_t status = 0;             // CryptStatus afterwards (it starts at 0)
-    std::vector<std::int16_t> progress;  // CryptProgress after each checkpoint
+    std::int16_t status = 0;             // the status the decoder returns (0 on an error)
+    std::vector<std::int16_t> progress;  // the progress after each checkpoint
 
     bool operator==(const He3Outcome&) const = default;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// HE3 encode then decode on any content: the content comes back byte for byte and
-// CryptStatus is left as it was. The block itself must be well formed: the stored form
+// HE3 encode then decode on any content: the content comes back byte for byte and the
+// decoder reports success. The block itself must be well formed: the stored form
 // exactly when the coded data would be empty or longer than the content, otherwise a
 // header that states the content's length and check byte, a complete prefix code, and
 // exactly the size its table and the content's counts give.
@@ -85,14 +85,10 @@ CRDS_FUZZ_ORACLE inline std::string CheckHe3RoundTrip(std::span<const std::uint8
     if (content.size() > 0x7fffffffu - 4)
         return {};
     const Bytes original(content.begin(), content.end());
-    constexpr std::int16_t kUntouched = 77;  // a status neither coder may set
-    EngineState state;
-    state.CryptStatus = static_cast<CryptStatusCode>(kUntouched);
+    CryptControl control;
 
     Bytes block = original;
-    HuffmanEncode(block, static_cast<std::int32_t>(block.size()), state);
-    if (StatusNumber(state.CryptStatus) != kUntouched)
-        return "the encoder changed CryptStatus";
+    HuffmanEncode(block, static_cast<std::int32_t>(block.size()), control);
     if (block.size() < 4 || block[0] != 0x48 || block[1] != 0x45 || block[3] != 0x0D)
         return "the block lacks an identification string";
     if (block[2] == 0x30) {
@@ -106,10 +102,10 @@ CRDS_FUZZ_ORACLE inline std::string CheckHe3RoundTrip(std::span<const std::uint8
     }
 
     Bytes decoded = block;
-    HuffmanDecode(decoded, static_cast<std::int32_t>(decoded.size()), state);
-    if (StatusNumber(state.CryptStatus) != kUntouched)
-        return "the decoder changed CryptStatus to " +
-               std::to_string(StatusNumber(state.CryptStatus));
+    if (const CryptStatusCode status =
+            HuffmanDecode(decoded, static_cast<std::int32_t>(decoded.size()), control);
+        status != CryptStatusCode::Success)
+        return "the decoder returned status " + std::to_string(StatusNumber(status));
     if (decoded != original) {
         return "round trip of " + std::to_string(original.size()) + " bytes gave " +
                std::to_string(decoded.size()) + " different bytes";

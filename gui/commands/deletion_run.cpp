@@ -107,7 +107,8 @@ const PathString& PartAt(const std::vector<PathString>& parts, int index) {
 }  // namespace
 
 void RunDeletion(const CommandContext& context) {
-    Engine engine(EngineHost{context.pump, SetApplicationBusy});
+    CryptControl control{context.pump, SetApplicationBusy};
+    Engine engine(control);
     RunDeletion(context, engine);
 }
 

@@ -51,8 +51,9 @@ TEST(ContainerLayout, FixedCheckBlockGivesTheLayoutFieldByField) {
     test::WriteBytes(path, test::ToBytes("AB"));
     Engine engine;
     engine.SetRandomSource(test::FixedSource(0.0));
-    ASSERT_EQ(engine.CryptFile(path, path, kKeyA, kKeyB), path);
-    ASSERT_EQ(StatusNumber(engine.CryptStatus), 0) << engine.CryptMessage;
+    const CryptResult result = engine.CryptFile(path, path, kKeyA, kKeyB);
+    ASSERT_EQ(result.output, path);
+    ASSERT_EQ(StatusNumber(result.CryptStatus), 0) << result.CryptMessage;
     const Bytes file = test::ReadBytes(path);
 
     Engine reference;
@@ -90,8 +91,8 @@ TEST(ContainerLayout, OneByteFileHoldsTheStoredFormOfFiveBytes) {
     test::WriteBytes(path, {0x7f});
     Engine engine;
     engine.SetRandomSource(test::FixedSource(0.5));  // n = 32 + 112
-    engine.CryptFile(path, path, kKeyA, kKeyB);
-    ASSERT_EQ(StatusNumber(engine.CryptStatus), 0) << engine.CryptMessage;
+    const CryptResult result = engine.CryptFile(path, path, kKeyA, kKeyB);
+    ASSERT_EQ(StatusNumber(result.CryptStatus), 0) << result.CryptMessage;
     const Bytes file = test::ReadBytes(path);
     ASSERT_EQ(file.size(), 66u + 144u + 0u + 5u);
     Bytes plain(file.begin() + 63, file.end());
@@ -196,7 +197,7 @@ TEST(ExtensionOf, TakesEverythingAfterTheLastDotLowerCased) {
     }
 }
 
-TEST(SetStatusMessage, EveryCodeHasItsText) {
+TEST(StatusMessage, EveryCodeHasItsText) {
     struct Case {
         std::int16_t status;
         const char* message;
@@ -219,20 +220,14 @@ TEST(SetStatusMessage, EveryCodeHasItsText) {
         {30, "Crypto header or footer format incomplete/contains errors (Error 30)"},
         {33, "Failed decoding the text (Error 33)"},
     };
-    Engine engine;
-    engine.CryptErrorText = "Permission denied: /x/y";
     for (const auto& c : cases) {
-        engine.CryptMessage = "previous";
-        engine.CryptStatus = static_cast<CryptStatusCode>(c.status);
-        engine.SetStatusMessage();
-        EXPECT_EQ(engine.CryptMessage, c.message) << c.status;
+        EXPECT_EQ(StatusMessage(static_cast<CryptStatusCode>(c.status), "Permission denied: /x/y"),
+                  c.message)
+            << c.status;
     }
-    for (const std::int16_t unknown : {7, 13, 24, -1}) {
-        engine.CryptMessage = "previous";
-        engine.CryptStatus = static_cast<CryptStatusCode>(unknown);
-        engine.SetStatusMessage();
-        EXPECT_EQ(engine.CryptMessage, "previous") << unknown;
-    }
+    // A number outside the list has no text of its own.
+    for (const std::int16_t unknown : {7, 13, 24, -1})
+        EXPECT_EQ(StatusMessage(static_cast<CryptStatusCode>(unknown), "x"), "") << unknown;
 }
 
 }  // namespace

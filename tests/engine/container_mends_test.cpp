@@ -79,8 +79,7 @@ protected:
         return path;
     }
     std::string Crypt(const fs::path& source, const fs::path& destination) {
-        engine.CryptFile(source, destination, kKeyA, kKeyB);
-        return test::Outcome(engine);
+        return test::Outcome(engine.CryptFile(source, destination, kKeyA, kKeyB));
     }
     std::string Crypt(const fs::path& path) { return Crypt(path, path); }
 };
@@ -150,8 +149,9 @@ TEST_F(MendsTest, SymbolicLinkSourceIsRefusedAndItsTargetUntouched) {
     const auto target = Write("target.txt", content);
     const auto link = folder / "link.txt";
     fs::create_symlink(target, link);
-    EXPECT_EQ(engine.CryptFile(link, link, kKeyA, kKeyB), link);
-    EXPECT_EQ(test::Outcome(engine), "12|File error: Not a regular file (symbolic link): " +
+    const CryptResult result = engine.CryptFile(link, link, kKeyA, kKeyB);
+    EXPECT_EQ(result.output, link);
+    EXPECT_EQ(test::Outcome(result), "12|File error: Not a regular file (symbolic link): " +
                                          link.string() + " (Error 12)");
     EXPECT_TRUE(files->events.empty()) << "nothing opened";
     EXPECT_TRUE(fs::is_symlink(link));
@@ -190,10 +190,8 @@ TEST_F(MendsTest, FifoIsRefusedAtOnceAsSourceAndAsDestination) {
     const auto outcome = test::RunInChildProcess(ChildWithin10s(false), [&] {
         Engine child;
         std::string text;
-        child.CryptFile(fifo, fifo, kKeyA, kKeyB);
-        text += test::Outcome(child) + "\n";
-        child.CryptFile(source, fifo, kKeyA, kKeyB);
-        text += test::Outcome(child) + "\n";
+        text += test::Outcome(child.CryptFile(fifo, fifo, kKeyA, kKeyB)) + "\n";
+        text += test::Outcome(child.CryptFile(source, fifo, kKeyA, kKeyB)) + "\n";
         text += std::to_string(child.DetectFormat(fifo)) + "\n";
         for (const bool write : {false, true}) {
             try {
@@ -251,8 +249,8 @@ TEST_F(MendsTest, PermissionDeniedIsReportedWithThePath) {
     test::WriteBytes(unreadable, test::ToBytes("secret"));
     test::WriteBytes(readOnly, test::ToBytes("read only"));
     Engine scrambler;
-    scrambler.CryptFile(readOnly, readOnly, kKeyA, kKeyB);  // a container, read-only below
-    ASSERT_EQ(StatusNumber(scrambler.CryptStatus), 0);
+    // A container, read-only below.
+    ASSERT_EQ(test::Outcome(scrambler.CryptFile(readOnly, readOnly, kKeyA, kKeyB)), "0|");
     const Bytes container = test::ReadBytes(readOnly);
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -266,12 +264,9 @@ TEST_F(MendsTest, PermissionDeniedIsReportedWithThePath) {
     const auto outcome = test::RunInChildProcess(ChildWithin10s(root), [&] {
         Engine child;
         std::string text;
-        child.CryptFile(unreadable, unreadable, kKeyA, kKeyB);
-        text += test::Outcome(child) + "\n";
-        child.CryptFile(readOnly, readOnly, kKeyA, kKeyB);
-        text += test::Outcome(child) + "\n";
-        child.CryptFile(readOnly, area / "new.txt", kKeyA, kKeyB);
-        text += test::Outcome(child) + "\n";
+        text += test::Outcome(child.CryptFile(unreadable, unreadable, kKeyA, kKeyB)) + "\n";
+        text += test::Outcome(child.CryptFile(readOnly, readOnly, kKeyA, kKeyB)) + "\n";
+        text += test::Outcome(child.CryptFile(readOnly, area / "new.txt", kKeyA, kKeyB)) + "\n";
         return text;
     });
     fs::permissions(area, fs::perms::owner_all);
@@ -317,8 +312,7 @@ TEST_F(MendsTest, FileThatDoesNotFitInMemoryIsOutOfMemoryNotACrash) {
     const auto outcome =
         test::RunInChildProcess(ChildWithin10s(false, std::uint64_t{512} << 20), [&] {
             Engine child;
-            child.CryptFile(path, path, kKeyA, kKeyB);
-            return test::Outcome(child);
+            return test::Outcome(child.CryptFile(path, path, kKeyA, kKeyB));
         });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(*outcome, "12|File error: Out of memory: " + path.string() + " (Error 12)");

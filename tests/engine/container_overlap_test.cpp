@@ -99,8 +99,8 @@ protected:
         engine.SetFileLayer(noFlush_);
         engine.SetRandomSource(test::FixedSource(0.25));
         engine.SetOverlap(settings);
-        engine.CryptFile(path, into.empty() ? path : folder / into, kKeyA, kKeyB);
-        return test::Outcome(engine);
+        return test::Outcome(
+            engine.CryptFile(path, into.empty() ? path : folder / into, kKeyA, kKeyB));
     }
 
     // The single-threaded container of `content`, then the overlapped one.
@@ -132,11 +132,12 @@ TEST_F(OverlapTest, PinnedContainerComesOutTheSame) {
         Engine engine;
         engine.SetRandomSource(test::FixedSource(0.0));
         engine.SetOverlap(Overlapped(piece));
-        ASSERT_EQ(engine.CryptFile(path, path, kKeyA, kKeyB), path);
-        ASSERT_EQ(test::Outcome(engine), "0|");
+        const CryptResult result = engine.CryptFile(path, path, kKeyA, kKeyB);
+        ASSERT_EQ(result.output, path);
+        ASSERT_EQ(test::Outcome(result), "0|");
         EXPECT_EQ(Hex(test::ReadBytes(path)), kPinnedContainer);
         // And back: the container reads as ever.
-        engine.CryptFile(path, path, kKeyA, kKeyB);
+        ASSERT_EQ(test::Outcome(engine.CryptFile(path, path, kKeyA, kKeyB)), "0|");
         EXPECT_EQ(test::ReadBytes(path), test::ToBytes("AB"));
     }
 }
@@ -165,8 +166,8 @@ TEST_F(OverlapTest, SameBytesAroundEveryPieceAndCheckpointBoundary) {
             SCOPED_TRACE("block of " + std::to_string(block) + " bytes");
             ExpectSameBytes(Content(Kind::TwoValues, size, 0), 4096);
             Bytes he3 = Content(Kind::TwoValues, size, 0);
-            EngineState state;
-            HuffmanEncode(he3, static_cast<std::int32_t>(he3.size()), state);
+            CryptControl control;
+            HuffmanEncode(he3, static_cast<std::int32_t>(he3.size()), control);
             EXPECT_EQ(he3.size(), block);
         }
     }
@@ -191,11 +192,9 @@ TEST_F(OverlapTest, BigFileRoundTripsAtTheDefaultSettings) {
     test::WriteBytes(path, content);
     Engine engine;
     ASSERT_GE(content.size(), engine.Overlap().threshold);
-    engine.CryptFile(path, path, kKeyA, kKeyB);
-    ASSERT_EQ(test::Outcome(engine), "0|");
+    ASSERT_EQ(test::Outcome(engine.CryptFile(path, path, kKeyA, kKeyB)), "0|");
     EXPECT_LT(fs::file_size(path), content.size()) << "the old tail was cut";
-    engine.CryptFile(path, path, kKeyA, kKeyB);
-    ASSERT_EQ(test::Outcome(engine), "0|");
+    ASSERT_EQ(test::Outcome(engine.CryptFile(path, path, kKeyA, kKeyB)), "0|");
     EXPECT_TRUE(test::ReadBytes(path) == content);
 }
 
@@ -205,23 +204,25 @@ TEST_F(OverlapTest, BigFileRoundTripsAtTheDefaultSettings) {
 // returns the outcome, the file's bytes in `after`.
 std::string ScrambleOpen(const test::TempFolder& folder, const Bytes& content,
                          const OverlapSettings& settings, Bytes& after,
-                         const std::function<void(Engine&, FaultFileLayer&)>& arm = {}) {
+                         const std::function<void(CryptControl&, FaultFileLayer&)>& arm = {}) {
     const auto path = folder / "open.txt";
     test::WriteBytes(path, content);
     auto files = std::make_shared<FaultFileLayer>();
-    Engine engine;
+    CryptControl control;
+    Engine engine(control);
     engine.SetFileLayer(files);
     engine.SetRandomSource(test::FixedSource(0.75));
     engine.SetOverlap(settings);
     if (arm)
-        arm(engine, *files);
+        arm(control, *files);
+    CryptResult result;
     {
         const auto file = files->OpenUpdate(*FolderHandle::Open(folder.path()), "open.txt");
-        engine.ScrambleOpenFile(*file, path, kKeyA, kKeyB);
+        result = engine.ScrambleOpenFile(*file, path, kKeyA, kKeyB);
         file->Close();
     }
     after = test::ReadBytes(path);
-    return test::Outcome(engine);
+    return test::Outcome(result);
 }
 
 TEST_F(OverlapTest, OneOpenFileGivesTheSameBytes) {
@@ -244,9 +245,9 @@ TEST_F(OverlapTest, OneOpenFileIsPutBackAfterACancelOrAFault) {
     // writer runs behind the cipher on its own thread, so it is given the time to write
     // its first pieces however busy the machine is.
     EXPECT_EQ(ScrambleOpen(folder, content, Overlapped(16384), after,
-                           [](Engine& engine, FaultFileLayer& files) {
-                               engine.host.pumpEvents = [&engine, &files] {
-                                   if (engine.CryptProgress < 50)
+                           [](CryptControl& control, FaultFileLayer& files) {
+                               control.pumpEvents = [&control, &files] {
+                                   if (control.progress < 50)
                                        return;
                                    for (int i = 0; i < 12000; ++i) {
                                        if (files.Count(FaultFileLayer::kWrite) >= 2)
@@ -254,14 +255,14 @@ TEST_F(OverlapTest, OneOpenFileIsPutBackAfterACancelOrAFault) {
                                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
                                    }
                                    EXPECT_GE(files.Count(FaultFileLayer::kWrite), 2);
-                                   engine.CryptCancel = true;
+                                   control.cancel = true;
                                };
                            }),
               "11|Encoding has been aborted by user");
     EXPECT_TRUE(after == content);
     // A write that fails half way.
     EXPECT_EQ(ScrambleOpen(folder, content, Overlapped(16384), after,
-                           [](Engine&, FaultFileLayer& files) {
+                           [](CryptControl&, FaultFileLayer& files) {
                                files.FailAt(FaultFileLayer::kWrite, 3, "Disk full");
                            }),
               "12|File error: Disk full: " + (folder / "open.txt").string() + " (Error 12)");
@@ -275,20 +276,20 @@ TEST_F(OverlapTest, ProgressRisesThroughCountingThenTheCipherPass) {
         SCOPED_TRACE(Name(kind));
         const auto path = folder / "p.txt";
         test::WriteBytes(path, Content(kind, 300000, 1));
-        Engine engine;
+        CryptControl control;
+        Engine engine(control);
         engine.SetOverlap(Overlapped(8192));
         std::vector<std::int16_t> seen;
         std::vector<bool> busy;
-        engine.host.pumpEvents = [&] { seen.push_back(engine.CryptProgress); };
-        engine.host.setBusyPointer = [&](bool on) { busy.push_back(on); };
-        engine.CryptFile(path, path, kKeyA, kKeyB);
-        ASSERT_EQ(test::Outcome(engine), "0|");
+        control.pumpEvents = [&] { seen.push_back(control.progress); };
+        control.setBusyPointer = [&](bool on) { busy.push_back(on); };
+        ASSERT_EQ(test::Outcome(engine.CryptFile(path, path, kKeyA, kKeyB)), "0|");
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.front(), 0);
         for (std::size_t i = 1; i < seen.size(); ++i)
             ASSERT_LE(seen[i - 1], seen[i]) << "at pump " << i;
-        EXPECT_GE(engine.CryptProgress, 95);
-        EXPECT_LE(engine.CryptProgress, 100);
+        EXPECT_GE(control.progress, 95);
+        EXPECT_LE(control.progress, 100);
         // 300 counting checkpoints reach 6, the cipher pass takes it from there.
         EXPECT_NE(std::find(seen.begin(), seen.end(), 6), seen.end());
         EXPECT_EQ(busy, (std::vector<bool>{true, false, true, false}));
@@ -301,7 +302,8 @@ TEST_F(OverlapTest, ProgressRisesThroughCountingThenTheCipherPass) {
 class StoppedTest : public OverlapTest {
 protected:
     std::shared_ptr<FaultFileLayer> files = std::make_shared<FaultFileLayer>();
-    Engine engine;
+    CryptControl control;
+    Engine engine{control};
     fs::path path = folder / "kept.txt";
     Bytes before;
 
@@ -314,8 +316,9 @@ protected:
         test::WriteBytes(path, content);
     }
     std::string Run() {
-        EXPECT_EQ(engine.CryptFile(path, path, kKeyA, kKeyB), path);
-        return test::Outcome(engine);
+        const CryptResult result = engine.CryptFile(path, path, kKeyA, kKeyB);
+        EXPECT_EQ(result.output, path);
+        return test::Outcome(result);
     }
     std::string WithPath(std::string text) const {
         for (std::size_t at; (at = text.find("PATH")) != std::string::npos;)
@@ -324,8 +327,8 @@ protected:
     }
     // Cancels at the first pump that sees `progress`, once `wanted` writes went out.
     void CancelAt(std::int16_t progress, int wanted = 0) {
-        engine.host.pumpEvents = [this, progress, wanted] {
-            if (engine.CryptProgress < progress)
+        control.pumpEvents = [this, progress, wanted] {
+            if (control.progress < progress)
                 return;
             // The cipher waits here, so the other thread catches up with it (the time
             // limit only keeps a writer that never comes from hanging the test).
@@ -333,7 +336,7 @@ protected:
             while (files->Count(FaultFileLayer::kWrite) < wanted &&
                    std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            engine.CryptCancel = true;
+            control.cancel = true;
         };
     }
 };
@@ -367,8 +370,8 @@ TEST_F(StoppedTest, CancelNeverWritesASeparateDestination) {
     const auto destination = folder / "other.bin";
     test::WriteBytes(destination, test::ToBytes("other content"));
     CancelAt(60);
-    engine.CryptFile(path, destination, kKeyA, kKeyB);
-    EXPECT_EQ(test::Outcome(engine), "11|Encoding has been aborted by user");
+    EXPECT_EQ(test::Outcome(engine.CryptFile(path, destination, kKeyA, kKeyB)),
+              "11|Encoding has been aborted by user");
     EXPECT_EQ(files->Count(FaultFileLayer::kOpenWrite), 0);
     EXPECT_EQ(test::ReadBytes(destination), test::ToBytes("other content"));
 }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/codepage.h"
@@ -48,15 +50,16 @@ Bytes Prefix(const Bytes& bytes, std::size_t size) {
 }
 
 Bytes He3Of(Bytes content) {
-    EngineState state;
-    HuffmanEncode(content, static_cast<std::int32_t>(content.size()), state);
+    CryptControl control;
+    HuffmanEncode(content, static_cast<std::int32_t>(content.size()), control);
     return content;
 }
 
 class ContainerTest : public ::testing::Test {
 protected:
     test::TempFolder folder;
-    Engine engine;
+    CryptControl control;
+    Engine engine{control};
 
     fs::path Write(const std::string& name, const Bytes& bytes) {
         const auto path = folder / name;
@@ -66,8 +69,7 @@ protected:
     // Runs CryptFile in place and returns "status|message".
     std::string Crypt(const fs::path& path, std::u16string_view keyA = kKeyA,
                       std::u16string_view keyB = kKeyB) {
-        engine.CryptFile(path, path, keyA, keyB);
-        return test::Outcome(engine);
+        return test::Outcome(engine.CryptFile(path, path, keyA, keyB));
     }
 };
 
@@ -120,16 +122,19 @@ TEST_F(ContainerTest, SeparateDestinationLeavesTheSourceAlone) {
     const auto source = Write("a.txt", original);
     const auto scrambled = folder / "b.bin";
     const auto restored = folder / "c.txt";
-    EXPECT_EQ(engine.CryptFile(source, scrambled, kKeyA, kKeyB), scrambled);
-    EXPECT_EQ(test::Outcome(engine), "0|");
+    const CryptResult scrambling = engine.CryptFile(source, scrambled, kKeyA, kKeyB);
+    EXPECT_EQ(scrambling.output, scrambled);
+    EXPECT_EQ(test::Outcome(scrambling), "0|");
     EXPECT_EQ(test::ReadBytes(source), original);
-    EXPECT_EQ(engine.CryptFile(scrambled, restored, kKeyA, kKeyB), restored);
-    EXPECT_EQ(test::Outcome(engine), "0|");
+    const CryptResult restoring = engine.CryptFile(scrambled, restored, kKeyA, kKeyB);
+    EXPECT_EQ(restoring.output, restored);
+    EXPECT_EQ(test::Outcome(restoring), "0|");
     EXPECT_EQ(test::ReadBytes(restored), original);
 
     const auto nowhere = folder / "no such folder" / "d.txt";
-    EXPECT_EQ(engine.CryptFile(source, nowhere, kKeyA, kKeyB), source);
-    EXPECT_EQ(test::Outcome(engine),
+    const CryptResult failing = engine.CryptFile(source, nowhere, kKeyA, kKeyB);
+    EXPECT_EQ(failing.output, source);
+    EXPECT_EQ(test::Outcome(failing),
               "12|File error: Path not found: " + nowhere.string() + " (Error 12)");
 }
 
@@ -161,8 +166,9 @@ TEST_F(ContainerTest, KeysOtherThanTheBuiltInOnesRoundTrip) {
 TEST_F(ContainerTest, KeyIsTestedBeforeTheFileIsLookedAt) {
     for (const std::u16string_view key : {u"", u"abcd", u"aaaaa", u"ababab"}) {
         const auto missing = folder / "missing";
-        EXPECT_EQ(engine.CryptFile(missing, folder / "dest", key, kKeyB), missing);
-        EXPECT_EQ(test::Outcome(engine), "3|Key too small/repeating (Error 3)");
+        const CryptResult result = engine.CryptFile(missing, folder / "dest", key, kKeyB);
+        EXPECT_EQ(result.output, missing);
+        EXPECT_EQ(test::Outcome(result), "3|Key too small/repeating (Error 3)");
     }
     // A five-character key of two copies of a group plus one more is accepted.
     const auto path = Write("x", test::ToBytes("content"));
@@ -171,13 +177,15 @@ TEST_F(ContainerTest, KeyIsTestedBeforeTheFileIsLookedAt) {
 
 TEST_F(ContainerTest, MissingAndEmptySourcesAreRefusedAndNothingIsCreated) {
     const auto missing = folder / "missing.txt";
-    EXPECT_EQ(engine.CryptFile(missing, folder / "out", kKeyA, kKeyB), missing);
-    EXPECT_EQ(test::Outcome(engine), "4|Source file not found (Error 4)");
+    const CryptResult notFound = engine.CryptFile(missing, folder / "out", kKeyA, kKeyB);
+    EXPECT_EQ(notFound.output, missing);
+    EXPECT_EQ(test::Outcome(notFound), "4|Source file not found (Error 4)");
     EXPECT_FALSE(fs::exists(folder / "out"));
 
     const auto empty = Write("empty.txt", {});
-    EXPECT_EQ(engine.CryptFile(empty, folder / "out", kKeyA, kKeyB), empty);
-    EXPECT_EQ(test::Outcome(engine), "6|Cannot process empty file (Error 6)");
+    const CryptResult emptied = engine.CryptFile(empty, folder / "out", kKeyA, kKeyB);
+    EXPECT_EQ(emptied.output, empty);
+    EXPECT_EQ(test::Outcome(emptied), "6|Cannot process empty file (Error 6)");
     EXPECT_FALSE(fs::exists(folder / "out"));
     EXPECT_EQ(fs::file_size(empty), 0u);
 }
@@ -226,13 +234,14 @@ TEST_F(ContainerTest, DamagedContainersGiveTheirStatusAndNothingIsWritten) {
         const auto path = Write("damaged", c.container);
         auto files = std::make_shared<test::RecordingFileLayer>();
         engine.SetFileLayer(files);
-        EXPECT_EQ(engine.CryptFile(path, path, kKeyA, kKeyB), path);
+        const CryptResult result = engine.CryptFile(path, path, kKeyA, kKeyB);
+        EXPECT_EQ(result.output, path);
         if (c.outcome.ends_with('*'))
             EXPECT_TRUE(
-                test::Outcome(engine).starts_with(c.outcome.substr(0, c.outcome.size() - 1)))
-                << test::Outcome(engine);
+                test::Outcome(result).starts_with(c.outcome.substr(0, c.outcome.size() - 1)))
+                << test::Outcome(result);
         else
-            EXPECT_EQ(test::Outcome(engine), c.outcome);
+            EXPECT_EQ(test::Outcome(result), c.outcome);
         EXPECT_EQ(files->Count(test::FileEvent::OpenWrite), 0u);
         EXPECT_EQ(test::ReadBytes(path), c.container);
     }
@@ -240,13 +249,13 @@ TEST_F(ContainerTest, DamagedContainersGiveTheirStatusAndNothingIsWritten) {
 
 TEST_F(ContainerTest, PassOfOneByteComputesNoProgressAndStillChecksTheTrailer) {
     int pumps = 0;
-    engine.host.pumpEvents = [&] { ++pumps; };
+    control.pumpEvents = [&] { ++pumps; };
     for (const bool trailerMatches : {true, false}) {
         const auto path = Write("one", HandMadeContainer({0x48}, "", trailerMatches));
-        engine.CryptProgress = 7;
+        control.progress = 7;
         const std::string outcome = Crypt(path);
         EXPECT_EQ(pumps, 1);  // the checkpoint after byte 0 still pumps
-        EXPECT_EQ(engine.CryptProgress, 0);
+        EXPECT_EQ(control.progress, 0);
         if (trailerMatches)
             EXPECT_EQ(outcome.substr(0, 3), "22|");
         else
@@ -264,10 +273,10 @@ TEST_F(ContainerTest, EveryTruncatedPrefixFailsWithoutWriting) {
     for (std::size_t size = kBannerSize; size < container.size(); ++size) {
         const Bytes prefix(container.begin(), container.begin() + static_cast<long>(size));
         const auto path = Write("prefix", prefix);
-        Crypt(path);
-        EXPECT_TRUE(StatusNumber(engine.CryptStatus) == 22 ||
-                    StatusNumber(engine.CryptStatus) == 23)
-            << size << ": " << engine.CryptMessage;
+        const CryptResult result = engine.CryptFile(path, path, kKeyA, kKeyB);
+        EXPECT_TRUE(StatusNumber(result.CryptStatus) == 22 ||
+                    StatusNumber(result.CryptStatus) == 23)
+            << size << ": " << result.CryptMessage;
         EXPECT_EQ(test::ReadBytes(path), prefix) << size;
     }
     EXPECT_EQ(files->Count(test::FileEvent::OpenWrite), 0u);
@@ -277,7 +286,7 @@ TEST_F(ContainerTest, RandomDamageIsAlwaysCaught) {
     // Through the cipher's feedback one changed byte garbles everything after it, so
     // the trailer (or the HE3 stream) gives the damage away wherever it lies.
     Bytes container = test::TextBytes(3000, 11);
-    ASSERT_EQ(StatusNumber(engine.ScrambleBytes(container, u"txt", kKeyA, kKeyB)), 0);
+    ASSERT_EQ(test::Outcome(engine.ScrambleBytes(container, u"txt", kKeyA, kKeyB)), "0|");
     std::mt19937_64 random(12);
     for (int round = 0; round < 400; ++round) {
         Bytes damaged = container;
@@ -294,9 +303,10 @@ TEST_F(ContainerTest, RandomDamageIsAlwaysCaught) {
                                static_cast<std::uint8_t>(random()));
                 break;
         }
-        const std::int16_t status = StatusNumber(engine.UnscrambleBytes(damaged, kKeyA, kKeyB));
+        const CryptResult result = engine.UnscrambleBytes(damaged, kKeyA, kKeyB);
+        const std::int16_t status = StatusNumber(result.CryptStatus);
         EXPECT_TRUE(status == 23 || status == 22 || status == 5)
-            << "round " << round << ": " << engine.CryptMessage;
+            << "round " << round << ": " << result.CryptMessage;
     }
 }
 
@@ -307,10 +317,10 @@ TEST_F(ContainerTest, WrongKeysAreDetectedAndNothingIsWritten) {
     const std::pair<std::u16string_view, std::u16string_view> wrongKeys[] = {
         {u"Quillmarx", kKeyB}, {kKeyA, u"Completely"}, {kKeyA, u""}, {u"Another key", u"x"}};
     for (const auto& [keyA, keyB] : wrongKeys) {
-        Crypt(path, keyA, keyB);
-        EXPECT_TRUE(StatusNumber(engine.CryptStatus) == 23 ||
-                    StatusNumber(engine.CryptStatus) == 22 || StatusNumber(engine.CryptStatus) == 5)
-            << engine.CryptMessage;
+        const CryptResult result = engine.CryptFile(path, path, keyA, keyB);
+        EXPECT_TRUE(StatusNumber(result.CryptStatus) == 23 ||
+                    StatusNumber(result.CryptStatus) == 22 || StatusNumber(result.CryptStatus) == 5)
+            << result.CryptMessage;
         EXPECT_EQ(test::ReadBytes(path), container);
     }
 }
@@ -348,10 +358,11 @@ TEST_F(ContainerTest, FileLayerFaultsBecomeFileErrorsWithTheirDescription) {
         auto files = std::make_shared<test::RecordingFileLayer>();
         c.arm(*files);
         engine.SetFileLayer(files);
-        EXPECT_EQ(engine.CryptFile(path, path, kKeyA, kKeyB), path);
+        const CryptResult result = engine.CryptFile(path, path, kKeyA, kKeyB);
+        EXPECT_EQ(result.output, path);
         std::string expected = c.outcome;
         expected.replace(expected.find("PATH"), 4, path.string());
-        EXPECT_EQ(test::Outcome(engine), expected);
+        EXPECT_EQ(test::Outcome(result), expected);
         engine.SetFileLayer(nullptr);
     }
 }
@@ -369,16 +380,16 @@ TEST_F(ContainerTest, CipherPassesReportTheirProgressScale) {
     for (const Case c : {Case{6997, 87, 36}, Case{4997, 100, 50}}) {
         const auto path = Write("p", Bytes(c.size, 0));
         std::vector<std::int16_t> seen;
-        engine.host.pumpEvents = [&] { seen.push_back(engine.CryptProgress); };
+        control.pumpEvents = [&] { seen.push_back(control.progress); };
         ASSERT_EQ(Crypt(path), "0|");
-        EXPECT_EQ(engine.CryptProgress, c.afterScramble);
+        EXPECT_EQ(control.progress, c.afterScramble);
         ASSERT_EQ(Crypt(path), "0|");
-        EXPECT_EQ(engine.CryptProgress, c.afterUnscramble);
+        EXPECT_EQ(control.progress, c.afterUnscramble);
         for (const auto value : seen) {
             EXPECT_GE(value, 0);
             EXPECT_LE(value, 100);
         }
-        engine.host.pumpEvents = nullptr;
+        control.pumpEvents = nullptr;
     }
 }
 
@@ -405,31 +416,87 @@ TEST_F(ContainerTest, CancelLeavesTheFileUntouched) {
         const Bytes before = test::ReadBytes(path);
         auto files = std::make_shared<test::RecordingFileLayer>();
         engine.SetFileLayer(files);
-        engine.host.pumpEvents = [&] {
-            if (engine.CryptProgress >= c.cancelFromProgress)
-                engine.CryptCancel = true;
+        control.pumpEvents = [&] {
+            if (control.progress >= c.cancelFromProgress)
+                control.cancel = true;
         };
         EXPECT_EQ(Crypt(path), c.outcome);
         EXPECT_EQ(files->Count(test::FileEvent::OpenWrite), 0u);
         EXPECT_EQ(test::ReadBytes(path), before);
-        engine.host.pumpEvents = nullptr;
+        control.pumpEvents = nullptr;
         engine.SetFileLayer(nullptr);
     }
 }
 
+TEST_F(ContainerTest, CancelRaisedOnAnotherThreadIsSeenAtTheNextCheckpoint) {
+    const Bytes content = test::TextBytes(60000, 12);
+    struct Case {
+        const char* what;
+        bool container;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"scrambling", false, "11|Encoding has been aborted by user"},
+        {"unscrambling", true, "21|Decoding has been aborted by user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = Write("other-thread.txt", content);
+        if (c.container) {
+            ASSERT_EQ(Crypt(path), "0|");
+        }
+        const Bytes before = test::ReadBytes(path);
+        std::thread canceller;
+        int pumps = 0;
+        // The first pump hands the cancel to another thread and waits until it is raised.
+        control.pumpEvents = [&] {
+            if (pumps++ > 0)
+                return;
+            canceller = std::thread([&] { control.cancel = true; });
+            while (!control.cancel)
+                std::this_thread::yield();
+        };
+        EXPECT_EQ(Crypt(path), c.outcome);
+        canceller.join();
+        EXPECT_EQ(pumps, 1) << "stopped at the first checkpoint";
+        EXPECT_EQ(test::ReadBytes(path), before);
+        control.pumpEvents = nullptr;
+    }
+}
+
+TEST_F(ContainerTest, ACancelLeftFromTheLastOperationDoesNotCarryOver) {
+    const Bytes content = test::TextBytes(20000, 13);
+    const auto path = Write("left.txt", content);
+    Bytes data = content;
+    const std::pair<const char*, std::function<CryptResult()>> operations[] = {
+        {"scrambling a file", [&] { return engine.CryptFile(path, path, kKeyA, kKeyB); }},
+        {"unscrambling a file", [&] { return engine.CryptFile(path, path, kKeyA, kKeyB); }},
+        {"scrambling bytes", [&] { return engine.ScrambleBytes(data, u"txt", kKeyA, kKeyB); }},
+        {"unscrambling bytes", [&] { return engine.UnscrambleBytes(data, kKeyA, kKeyB); }},
+    };
+    for (const auto& [what, run] : operations) {
+        SCOPED_TRACE(what);
+        control.cancel = true;
+        EXPECT_EQ(test::Outcome(run()), "0|");
+        EXPECT_FALSE(control.cancel);
+    }
+    EXPECT_EQ(test::ReadBytes(path), content);
+    EXPECT_EQ(data, content);
+}
+
 TEST_F(ContainerTest, BusyPointerIsResetOnEveryExit) {
     std::vector<bool> calls;
-    engine.host.setBusyPointer = [&](bool busy) { calls.push_back(busy); };
+    control.setBusyPointer = [&](bool busy) { calls.push_back(busy); };
     const auto path = Write("busy.txt", test::TextBytes(20000, 8));
 
     ASSERT_EQ(Crypt(path), "0|");  // read, then write
     EXPECT_EQ(calls, (std::vector<bool>{true, false, true, false}));
 
     calls.clear();
-    engine.host.pumpEvents = [&] { engine.CryptCancel = true; };
+    control.pumpEvents = [&] { control.cancel = true; };
     EXPECT_EQ(Crypt(path).substr(0, 3), "21|");
     EXPECT_EQ(calls, (std::vector<bool>{true, false}));
-    engine.host.pumpEvents = nullptr;
+    control.pumpEvents = nullptr;
 
     calls.clear();
     auto files = std::make_shared<test::RecordingFileLayer>();
@@ -495,8 +562,9 @@ TEST_F(ContainerTest, ScrambleFileScramblesContainersAgain) {
     const auto path = Write("again.txt", original);
     ASSERT_EQ(Crypt(path), "0|");
     const Bytes once = test::ReadBytes(path);
-    EXPECT_EQ(engine.ScrambleFile(path, path, kKeyA, kKeyB), path);
-    EXPECT_EQ(test::Outcome(engine), "0|");
+    const CryptResult again = engine.ScrambleFile(path, path, kKeyA, kKeyB);
+    EXPECT_EQ(again.output, path);
+    EXPECT_EQ(test::Outcome(again), "0|");
     const Bytes twice = test::ReadBytes(path);
     EXPECT_NE(twice, once);
     EXPECT_TRUE(std::equal(kBanner.begin(), kBanner.end(), twice.begin()));
@@ -509,8 +577,7 @@ TEST_F(ContainerTest, ScrambleFileScramblesContainersAgain) {
 
 TEST_F(ContainerTest, ScrambleFileTakesZidNamesAndKeepsTheOtherChecks) {
     const auto zid = Write("x.ZID", test::ToBytes("plain content"));
-    engine.ScrambleFile(zid, zid, kKeyA, kKeyB);
-    EXPECT_EQ(test::Outcome(engine), "0|");
+    EXPECT_EQ(test::Outcome(engine.ScrambleFile(zid, zid, kKeyA, kKeyB)), "0|");
     EXPECT_EQ(engine.DetectFormat(zid), kContainerFile);
 
     const auto empty = Write("empty", {});
@@ -529,8 +596,9 @@ TEST_F(ContainerTest, ScrambleFileTakesZidNamesAndKeepsTheOtherChecks) {
              " (Error 12)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(engine.ScrambleFile(c.path, c.path, c.keyA, kKeyB), c.path);
-        EXPECT_EQ(test::Outcome(engine), c.outcome);
+        const CryptResult result = engine.ScrambleFile(c.path, c.path, c.keyA, kKeyB);
+        EXPECT_EQ(result.output, c.path);
+        EXPECT_EQ(test::Outcome(result), c.outcome);
     }
 }
 
@@ -545,9 +613,9 @@ TEST_F(ContainerTest, InMemoryEntriesMatchTheFilePath) {
     Engine memory;
     memory.SetRandomSource(test::FixedSource(0.25));
     Bytes data = original;
-    ASSERT_EQ(StatusNumber(memory.ScrambleBytes(data, u"txt", kKeyA, kKeyB)), 0);
+    ASSERT_EQ(test::Outcome(memory.ScrambleBytes(data, u"txt", kKeyA, kKeyB)), "0|");
     EXPECT_EQ(data, test::ReadBytes(path));
-    ASSERT_EQ(StatusNumber(memory.UnscrambleBytes(data, kKeyA, kKeyB)), 0);
+    ASSERT_EQ(test::Outcome(memory.UnscrambleBytes(data, kKeyA, kKeyB)), "0|");
     EXPECT_EQ(data, original);
 }
 
@@ -571,14 +639,14 @@ TEST_F(ContainerTest, InMemoryEntriesReportTheirStatuses) {
     };
     for (const auto& c : cases) {
         Bytes data = c.data;
-        EXPECT_EQ(StatusNumber(engine.UnscrambleBytes(data, c.keyA, kKeyB)), std::stoi(c.outcome))
-            << c.what;
-        EXPECT_EQ(test::Outcome(engine), c.outcome) << c.what;
+        EXPECT_EQ(test::Outcome(engine.UnscrambleBytes(data, c.keyA, kKeyB)), c.outcome) << c.what;
     }
     Bytes empty;
-    EXPECT_EQ(StatusNumber(engine.ScrambleBytes(empty, u"", kKeyA, kKeyB)), 6);
+    EXPECT_EQ(test::Outcome(engine.ScrambleBytes(empty, u"", kKeyA, kKeyB)),
+              "6|Cannot process empty file (Error 6)");
     Bytes some = test::ToBytes("x");
-    EXPECT_EQ(StatusNumber(engine.ScrambleBytes(some, u"", u"", kKeyB)), 3);
+    EXPECT_EQ(test::Outcome(engine.ScrambleBytes(some, u"", u"", kKeyB)),
+              "3|Key too small/repeating (Error 3)");
 }
 
 }  // namespace

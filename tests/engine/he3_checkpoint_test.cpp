@@ -32,23 +32,23 @@ std::int16_t Round(double progress) {
 // Runs a coder with a pump that records the progress stored by each checkpoint (the pump
 // runs just before the next one stores its own) and cancels at pump number `cancelAt`.
 struct Recorder {
-    EngineState state;
+    CryptControl control;
     std::vector<std::int16_t> stored;
     int pumps = 0;
     int cancelAt = -1;
 
     Recorder() {
-        state.CryptProgress = -1;
-        state.host.pumpEvents = [this] {
+        control.progress = -1;
+        control.pumpEvents = [this] {
             if (pumps > 0)
-                stored.push_back(state.CryptProgress);
+                stored.push_back(control.progress);
             if (++pumps == cancelAt)
-                state.CryptCancel = true;
+                control.cancel = true;
         };
     }
     void Finish() {
-        if (pumps > 0 && !state.CryptCancel)
-            stored.push_back(state.CryptProgress);
+        if (pumps > 0 && !control.cancel)
+            stored.push_back(control.progress);
     }
 };
 
@@ -67,15 +67,14 @@ TEST(He3Checkpoints, EncodeReportsCountingThenCheckByteThenPacking) {
 
     Recorder r;
     Bytes data = input;
-    HuffmanEncode(data, n, r.state);
+    HuffmanEncode(data, n, r.control);
     r.Finish();
     EXPECT_EQ(r.stored, expected);
-    EXPECT_EQ(StatusNumber(r.state.CryptStatus), 0);
 }
 
 TEST(He3Checkpoints, DecodeReportsTheDataWalkThenTheCheck) {
     Bytes block = Text(150001);
-    EngineState plain;
+    CryptControl plain;
     HuffmanEncode(block, static_cast<std::int32_t>(block.size()), plain);
     const auto length = static_cast<std::int32_t>(block.size());
     std::vector<std::int16_t> expected;
@@ -86,7 +85,7 @@ TEST(He3Checkpoints, DecodeReportsTheDataWalkThenTheCheck) {
         expected.push_back(Round(50.0 * i / 150001 + 50));  // 50..100
 
     Recorder r;
-    HuffmanDecode(block, length, r.state);
+    EXPECT_EQ(HuffmanDecode(block, length, r.control), CryptStatusCode::Success);
     r.Finish();
     EXPECT_EQ(block, Text(150001));
     EXPECT_EQ(r.stored, expected);
@@ -101,28 +100,28 @@ void ExpectCancelLeavesArray(const Bytes& input, const std::vector<int>& at, Cod
         Recorder r;
         r.cancelAt = cancelAt;
         Bytes data = input;
-        coder(data, r.state);
-        EXPECT_TRUE(r.state.CryptCancel);
+        coder(data, r.control);
+        EXPECT_TRUE(r.control.cancel);
         EXPECT_EQ(r.pumps, cancelAt) << "returns at the cancelling checkpoint";
         EXPECT_EQ(data, input);
         const std::int16_t before = r.stored.empty() ? -1 : r.stored.back();
-        EXPECT_EQ(r.state.CryptProgress, before);
+        EXPECT_EQ(r.control.progress, before);
     }
 }
 
 TEST(He3Checkpoints, CancelLeavesTheArrayAsItWas) {
     const Bytes text = Text(25000);  // encode: 25 + 3 + 3 checkpoints
-    const auto encode = [](Bytes& data, EngineState& state) {
-        HuffmanEncode(data, static_cast<std::int32_t>(data.size()), state);
+    const auto encode = [](Bytes& data, CryptControl& control) {
+        HuffmanEncode(data, static_cast<std::int32_t>(data.size()), control);
     };
-    const auto decode = [](Bytes& data, EngineState& state) {
-        HuffmanDecode(data, static_cast<std::int32_t>(data.size()), state);
+    const auto decode = [](Bytes& data, CryptControl& control) {
+        HuffmanDecode(data, static_cast<std::int32_t>(data.size()), control);
     };
     ExpectCancelLeavesArray(text, {1, 13, 25, 26, 28, 29, 31}, encode);
     ExpectCancelLeavesArray(Bytes(5000, 0x11), {1, 5}, encode);  // stored form
 
     Bytes block = text;
-    EngineState plain;
+    CryptControl plain;
     HuffmanEncode(block, static_cast<std::int32_t>(block.size()), plain);
     ASSERT_GT(block.size(), 10000u);
     ASSERT_LT(block.size(), 20000u);  // decode: 1 data checkpoint + 3 check checkpoints

@@ -61,7 +61,7 @@ TEST(He3Memory, EncodeAllocatesOnlyTheBlock) {
         SCOPED_TRACE(stored);
         Bytes data = stored ? Bytes(1 << 20, 0x33) : RandomText(1 << 20);
         data.shrink_to_fit();
-        EngineState state;
+        CryptControl state;
         AllocationScope scope;
         HuffmanEncode(data, static_cast<std::int32_t>(data.size()), state);
         // The block itself, 8 spare bytes for the packer's last stores, and small change.
@@ -75,7 +75,7 @@ TEST(He3Memory, DecodeReservesWhatTheDataCanYield) {
     const Bytes block = testing::RawCodedBlock(0x00, 0x7FFFFFFF, 3, {{1, 1}, {2, 2}, {3, 2}},
                                                "01011", std::string(160, '0'));
     Bytes data = block;
-    EngineState state;
+    CryptControl state;
     {
         AllocationScope scope;
         HuffmanDecode(data, static_cast<std::int32_t>(data.size()), state);

@@ -36,20 +36,18 @@ Bytes Text(const std::string& text) {
 }
 
 Bytes Encode(Bytes data) {
-    EngineState state;
-    HuffmanEncode(data, static_cast<std::int32_t>(data.size()), state);
-    EXPECT_EQ(StatusNumber(state.CryptStatus), 0);
+    CryptControl control;
+    HuffmanEncode(data, static_cast<std::int32_t>(data.size()), control);
     return data;
 }
 
-// `status`, when given, is the status going in and the status coming out.
+// `status`, when given, receives the status the decoder returned.
 Bytes Decode(Bytes block, std::int16_t* status = nullptr) {
-    EngineState state;
+    CryptControl control;
+    const CryptStatusCode returned =
+        HuffmanDecode(block, static_cast<std::int32_t>(block.size()), control);
     if (status != nullptr)
-        state.CryptStatus = static_cast<CryptStatusCode>(*status);
-    HuffmanDecode(block, static_cast<std::int32_t>(block.size()), state);
-    if (status != nullptr)
-        *status = StatusNumber(state.CryptStatus);
+        *status = StatusNumber(returned);
     return block;
 }
 
@@ -85,7 +83,7 @@ TEST(He3Encode, MatchesFixedVectors) {
 
 TEST(He3Encode, CompressesOnlyTheGivenLengthAndLeavesNothingBehind) {
     Bytes data = Hex("41 42 99 99 99");
-    EngineState state;
+    CryptControl state;
     HuffmanEncode(data, 2, state);
     EXPECT_EQ(data, Hex("48 45 33 0D 03 02 00 00 00 02 00 41 01 42 01 02 02"));
 }
@@ -103,7 +101,7 @@ TEST(He3Encode, StoresEmptyAndSingleValueInput) {
 TEST(He3Encode, RejectsALengthOutsideTheArray) {
     for (const std::int32_t length : {-1, 4}) {
         Bytes data = Hex("41 42 43");
-        EngineState state;
+        CryptControl state;
         try {
             HuffmanEncode(data, length, state);
             ADD_FAILURE() << length;
@@ -117,7 +115,7 @@ TEST(He3Encode, RejectsALengthOutsideTheArray) {
 TEST(He3Decode, RejectsALengthOutsideTheArray) {
     for (const std::int32_t length : {-1, 9}) {
         Bytes data = Hex("48 45 30 0D 01 02 03 04");
-        EngineState state;
+        CryptControl state;
         try {
             HuffmanDecode(data, length, state);
             ADD_FAILURE() << length;
@@ -136,7 +134,7 @@ TEST(He3Decode, ReturnsStoredBytesAndLeavesZeroLengthBlocksAlone) {
     EXPECT_EQ(Decode(empty), empty);
     // Only the first `length` bytes are the block.
     Bytes data = Hex("48 45 30 0D 01 02 03 04");
-    EngineState state;
+    CryptControl state;
     HuffmanDecode(data, 6, state);
     EXPECT_EQ(data, Hex("01 02"));
 }
@@ -146,7 +144,7 @@ TEST(He3Decode, RaisesTheIdentificationErrorAndKeepsTheArray) {
                               "48 45 33", "48 45 30", ""}) {
         SCOPED_TRACE(block);
         Bytes data = Hex(block);
-        EngineState state;
+        CryptControl state;
         try {
             HuffmanDecode(data, static_cast<std::int32_t>(data.size()), state);
             ADD_FAILURE() << "no error";
@@ -159,7 +157,6 @@ TEST(He3Decode, RaisesTheIdentificationErrorAndKeepsTheArray) {
                       "string not found)");
         }
         EXPECT_EQ(data, Hex(block));
-        EXPECT_EQ(StatusNumber(state.CryptStatus), 0);
     }
 }
 
@@ -170,13 +167,11 @@ TEST(He3Decode, ChecksumMismatchSetsStatus5AndStillReturnsTheBytes) {
     EXPECT_EQ(Decode(block, &status), Hex("41 42 43"));
     EXPECT_EQ(status, 5);
 
-    // Success leaves whatever status the caller had.
-    EngineState state;
-    state.CryptStatus = static_cast<CryptStatusCode>(7);
-    Bytes good = Hex("48 45 33 0D 40 03 00 00 00 03 00 41 02 42 02 43 01 0D 0D");
-    HuffmanDecode(good, static_cast<std::int32_t>(good.size()), state);
-    EXPECT_EQ(good, Hex("41 42 43"));
-    EXPECT_EQ(StatusNumber(state.CryptStatus), 7);
+    // A matching check byte is success.
+    status = 7;
+    EXPECT_EQ(Decode(Hex("48 45 33 0D 40 03 00 00 00 03 00 41 02 42 02 43 01 0D 0D"), &status),
+              Hex("41 42 43"));
+    EXPECT_EQ(status, 0);
 }
 
 TEST(He3Decode, IgnoresDataBeyondTheNthValue) {
@@ -313,9 +308,9 @@ TEST(He3RoundTrip, HoldsForManySizesAndDistributions) {
             } else {
                 EXPECT_EQ(block.size(), input.size() + 4);
             }
-            std::int16_t status = 42;
+            std::int16_t status = -1;
             EXPECT_EQ(Decode(block, &status), input);
-            EXPECT_EQ(status, 42);  // untouched
+            EXPECT_EQ(status, 0);  // the check byte matches
         }
     }
 }
@@ -435,9 +430,9 @@ TEST(He3Decode, Decodes255BitCodes) {
     for (auto& b : input)  // mostly long codes, some short
         b = static_cast<std::uint8_t>(rng() % 3 == 0 ? rng() % 12 : 200 + rng() % 56);
     const Bytes block = testing::CodedBlock(codes, input);
-    std::int16_t status = 42;
+    std::int16_t status = -1;
     EXPECT_EQ(Decode(block, &status), input);
-    EXPECT_EQ(status, 42);
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -36,25 +36,26 @@ std::string Describe(const Outcome& o) {
 
 Outcome RunEngine(const Bytes& input) {
     Outcome o;
-    EngineState state;
-    state.CryptProgress = -1;
+    CryptControl control;
+    control.progress = -1;
     // The pump runs just before a checkpoint stores its value, so it sees the previous one.
     int pumps = 0;
     std::vector<std::int16_t> seen;
-    state.host.pumpEvents = [&] {
+    control.pumpEvents = [&] {
         if (pumps++ > 0)
-            seen.push_back(state.CryptProgress);
+            seen.push_back(control.progress);
     };
     o.bytes = input;
+    o.status = 0;
     try {
-        HuffmanDecode(o.bytes, static_cast<std::int32_t>(o.bytes.size()), state);
+        o.status = StatusNumber(
+            HuffmanDecode(o.bytes, static_cast<std::int32_t>(o.bytes.size()), control));
     } catch (const RuntimeError& e) {
         o.error = e.number();
     }
     if (pumps > 0)
-        seen.push_back(state.CryptProgress);
+        seen.push_back(control.progress);
     o.progress = seen;
-    o.status = StatusNumber(state.CryptStatus);
     return o;
 }
 
@@ -72,7 +73,7 @@ ErrorNumber ErrorOf(const Bytes& block) {
 }
 
 Bytes Encode(Bytes data) {
-    EngineState state;
+    CryptControl state;
     HuffmanEncode(data, static_cast<std::int32_t>(data.size()), state);
     return data;
 }
@@ -372,8 +373,8 @@ TEST(He3Untrusted, CancelAtACheckpointComesBeforeAnErrorAfterIt) {
     const Bytes block = StraddlingBlock(12, 0, "01", true);  // "01" leads nowhere
     EXPECT_EQ(RunEngine(block).error, ErrorNumber::SubscriptOutOfRange);
 
-    EngineState state;
-    state.host.pumpEvents = [&] { state.CryptCancel = true; };
+    CryptControl state;
+    state.pumpEvents = [&] { state.cancel = true; };
     Bytes data = block;
     EXPECT_NO_THROW(HuffmanDecode(data, static_cast<std::int32_t>(data.size()), state));
     EXPECT_EQ(data, block);

@@ -83,13 +83,14 @@ TEST(WindowsFileIo, OthersMayReadButNeitherWriteNorDeleteWhileTheEngineHoldsTheF
     TempFolder folder;
     const fs::path file = folder.file("figures.txt", kContent);
     Engine engine;
+    CryptResult result;
     auto layer = std::make_shared<ProbingFileLayer>();
     engine.SetFileLayer(layer);
 
-    engine.CryptFile(file, file, kKeyA, kKeyB);
+    result = engine.CryptFile(file, file, kKeyA, kKeyB);
 
-    ASSERT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::Success))
-        << engine.CryptMessage;
+    ASSERT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::Success))
+        << result.CryptMessage;
     ASSERT_FALSE(layer->whileReading.empty());
     ASSERT_FALSE(layer->whileWriting.empty());
     for (const auto& may : layer->whileReading)
@@ -118,22 +119,23 @@ TEST(WindowsFileIo, AFileHeldByAnotherProgramIsRewrittenOnlyWhenItAllowsWriting)
         TempFolder folder;
         const fs::path file = folder.file("held.txt", kContent);
         Engine engine;
+        CryptResult result;
         {
             const OtherHandle holder(file, c.access, c.share);
             ASSERT_TRUE(holder.open()) << holder.error();
-            engine.CryptFile(file, file, kKeyA, kKeyB);
+            result = engine.CryptFile(file, file, kKeyA, kKeyB);
         }
         if (c.rewritten) {
-            EXPECT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::Success))
-                << engine.CryptMessage;
+            EXPECT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::Success))
+                << result.CryptMessage;
             EXPECT_TRUE(IsContainer(ReadWhole(file)));
         } else {
-            EXPECT_EQ(StatusNumber(engine.CryptStatus),
+            EXPECT_EQ(StatusNumber(result.CryptStatus),
                       StatusNumber(CryptStatusCode::EncodeFileError));
-            EXPECT_NE(engine.CryptErrorText.find("Permission denied"), std::string::npos)
-                << engine.CryptErrorText;
-            EXPECT_NE(engine.CryptErrorText.find(file.string()), std::string::npos)
-                << engine.CryptErrorText;
+            EXPECT_NE(result.CryptErrorText.find("Permission denied"), std::string::npos)
+                << result.CryptErrorText;
+            EXPECT_NE(result.CryptErrorText.find(file.string()), std::string::npos)
+                << result.CryptErrorText;
             EXPECT_EQ(ReadWhole(file), kContent);
         }
     }
@@ -146,12 +148,13 @@ TEST(WindowsFileIo, AReadOnlyFileIsRefusedAndLeftAsItWas) {
     const fs::path file = folder.file("locked.txt", kContent);
     ASSERT_TRUE(test::SetAttributesOf(file, FILE_ATTRIBUTE_READONLY));
     Engine engine;
+    CryptResult result;
 
-    engine.CryptFile(file, file, kKeyA, kKeyB);
+    result = engine.CryptFile(file, file, kKeyA, kKeyB);
 
-    EXPECT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::EncodeFileError));
-    EXPECT_NE(engine.CryptErrorText.find("Permission denied: " + file.string()), std::string::npos)
-        << engine.CryptErrorText;
+    EXPECT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::EncodeFileError));
+    EXPECT_NE(result.CryptErrorText.find("Permission denied: " + file.string()), std::string::npos)
+        << result.CryptErrorText;
     EXPECT_EQ(ReadWhole(file), kContent);
 }
 
@@ -163,11 +166,12 @@ TEST(WindowsFileIo, HiddenAndSystemFilesAreRewrittenAndKeepTheirAttributes) {
     const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     ASSERT_TRUE(test::SetAttributesOf(file, attributes));
     Engine engine;
+    CryptResult result;
 
-    engine.CryptFile(file, file, kKeyA, kKeyB);
+    result = engine.CryptFile(file, file, kKeyA, kKeyB);
 
-    EXPECT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::Success))
-        << engine.CryptMessage;
+    EXPECT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::Success))
+        << result.CryptMessage;
     EXPECT_TRUE(IsContainer(ReadWhole(file)));
     EXPECT_EQ(test::AttributesOf(file) & attributes, attributes);
 }
@@ -182,13 +186,14 @@ TEST(WindowsFileIo, TheRewriteIsFlushedBeforeSuccess) {
         content += "line " + std::to_string(i % 7) + " of the same few lines\r\n";
     const fs::path file = folder.file("long.txt", content);
     Engine engine;
+    CryptResult result;
     auto layer = std::make_shared<test::RecordingFileLayer>();
     engine.SetFileLayer(layer);
 
-    engine.CryptFile(file, file, kKeyA, kKeyB);
+    result = engine.CryptFile(file, file, kKeyA, kKeyB);
 
-    ASSERT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::Success))
-        << engine.CryptMessage;
+    ASSERT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::Success))
+        << result.CryptMessage;
     const auto& events = layer->events;
     std::size_t lastChange = 0;
     std::size_t flush = 0;
@@ -230,21 +235,22 @@ TEST(WindowsFileIo, NamesOutsideTheAnsiCodePageAreScrambledAndUnscrambled) {
     const fs::path file = folder.path() / Utf8Path("Отчёт 季度 \xF0\x9F\x93\x84 ż.txt");
     ASSERT_TRUE(WriteWhole(file, kContent));
     Engine engine;
+    CryptResult result;
 
-    engine.CryptFile(file, file, kKeyA, kKeyB);
-    ASSERT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::Success))
-        << engine.CryptMessage;
+    result = engine.CryptFile(file, file, kKeyA, kKeyB);
+    ASSERT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::Success))
+        << result.CryptMessage;
     EXPECT_TRUE(IsContainer(ReadWhole(file)));
-    engine.CryptFile(file, file, kKeyA, kKeyB);
-    ASSERT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::Success))
-        << engine.CryptMessage;
+    result = engine.CryptFile(file, file, kKeyA, kKeyB);
+    ASSERT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::Success))
+        << result.CryptMessage;
     EXPECT_EQ(ReadWhole(file), kContent);
 
     const OtherHandle holder(file, GENERIC_READ, 0);
-    engine.CryptFile(file, file, kKeyA, kKeyB);
-    EXPECT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::EncodeFileError));
-    EXPECT_NE(engine.CryptErrorText.find("Отчёт 季度 \xF0\x9F\x93\x84 ż.txt"), std::string::npos)
-        << engine.CryptErrorText;
+    result = engine.CryptFile(file, file, kKeyA, kKeyB);
+    EXPECT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::EncodeFileError));
+    EXPECT_NE(result.CryptErrorText.find("Отчёт 季度 \xF0\x9F\x93\x84 ż.txt"), std::string::npos)
+        << result.CryptErrorText;
 }
 
 // A file whose plain path is longer than the classic limit: the layer turns the path into
@@ -256,16 +262,17 @@ TEST(WindowsFileIo, PathsBeyondTheClassicLimitAreScrambledAndUnscrambled) {
     ASSERT_GT(file.native().size(), test::kClassicPathLimit);
     ASSERT_TRUE(WriteWhole(file, kContent));
     Engine engine;
+    CryptResult result;
 
     EXPECT_EQ(engine.Files().Inspect(file).kind, EntryKind::Regular);
     EXPECT_EQ(engine.Files().Inspect(file).size, kContent.size());
-    engine.CryptFile(file, file, kKeyA, kKeyB);
-    ASSERT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::Success))
-        << engine.CryptMessage;
+    result = engine.CryptFile(file, file, kKeyA, kKeyB);
+    ASSERT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::Success))
+        << result.CryptMessage;
     EXPECT_TRUE(IsContainer(ReadWhole(file)));
-    engine.CryptFile(file, file, kKeyA, kKeyB);
-    ASSERT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::Success))
-        << engine.CryptMessage;
+    result = engine.CryptFile(file, file, kKeyA, kKeyB);
+    ASSERT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::Success))
+        << result.CryptMessage;
     EXPECT_EQ(ReadWhole(file), kContent);
 }
 
@@ -273,23 +280,25 @@ TEST(WindowsFileIo, AFolderIsRefusedBeforeAnythingIsRead) {
     TempFolder folder;
     const fs::path sub = folder.folder("sub");
     Engine engine;
+    CryptResult result;
 
     EXPECT_EQ(engine.Files().Inspect(sub).kind, EntryKind::Directory);
-    engine.CryptFile(sub, sub, kKeyA, kKeyB);
+    result = engine.CryptFile(sub, sub, kKeyA, kKeyB);
 
-    EXPECT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::EncodeFileError));
-    EXPECT_NE(engine.CryptErrorText.find("Not a regular file (folder)"), std::string::npos)
-        << engine.CryptErrorText;
+    EXPECT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::EncodeFileError));
+    EXPECT_NE(result.CryptErrorText.find("Not a regular file (folder)"), std::string::npos)
+        << result.CryptErrorText;
 }
 
 // A junction or a symbolic link is refused as itself; its target is never opened.
 void ExpectRefusedAsLink(const fs::path& link) {
     Engine engine;
+    CryptResult result;
     EXPECT_EQ(engine.Files().Inspect(link).kind, EntryKind::Symlink);
-    engine.CryptFile(link, link, kKeyA, kKeyB);
-    EXPECT_EQ(StatusNumber(engine.CryptStatus), StatusNumber(CryptStatusCode::EncodeFileError));
-    EXPECT_NE(engine.CryptErrorText.find("Not a regular file (symbolic link)"), std::string::npos)
-        << engine.CryptErrorText;
+    result = engine.CryptFile(link, link, kKeyA, kKeyB);
+    EXPECT_EQ(StatusNumber(result.CryptStatus), StatusNumber(CryptStatusCode::EncodeFileError));
+    EXPECT_NE(result.CryptErrorText.find("Not a regular file (symbolic link)"), std::string::npos)
+        << result.CryptErrorText;
 }
 
 TEST(WindowsFileIo, AJunctionIsRefusedAndItsTargetLeftAlone) {

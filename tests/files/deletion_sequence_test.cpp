@@ -145,8 +145,7 @@ TEST(DeletionSequence, ContainerIsScrambledAgainNeverUnscrambled) {
     const std::string plain = Marker(5000);
     const fs::path path = folder.file("doc.txt", plain);
     Engine maker;
-    maker.ScrambleFile(path, path, kKeyA, kKeyB);
-    ASSERT_EQ(StatusNumber(maker.CryptStatus), 0);
+    ASSERT_EQ(StatusNumber(maker.ScrambleFile(path, path, kKeyA, kKeyB).CryptStatus), 0);
 
     auto layer = std::make_shared<RecordingLayer>();
     Engine engine;

@@ -117,8 +117,8 @@ Reported Decode(const std::string& text) {
     return r;
 }
 
-std::string EngineOutcome(const Engine& engine) {
-    return std::to_string(StatusNumber(engine.CryptStatus)) + "|" + engine.CryptMessage;
+std::string EngineOutcome(const CryptResult& result) {
+    return std::to_string(StatusNumber(result.CryptStatus)) + "|" + result.CryptMessage;
 }
 
 // A work folder with the listed files and an unlisted one, beside a tree the run has no
@@ -196,8 +196,7 @@ TEST_F(FaultTest, ReadDeniedLeavesTheFileWholeToTheEngineAndTheRunGrantsItToTheO
     // The engine alone never changes permissions: the file stays as it was.
     const std::string engineResult = AsOrdinaryUser([&] {
         Engine engine;
-        engine.CryptFile(engineFile, engineFile, kKeyA, kKeyB);
-        return EngineOutcome(engine);
+        return EngineOutcome(engine.CryptFile(engineFile, engineFile, kKeyA, kKeyB));
     });
     EXPECT_EQ(engineResult,
               "12|File error: Permission denied: " + engineFile.string() + " (Error 12)");
@@ -239,8 +238,7 @@ TEST_F(FaultTest, WriteDeniedIsReportedAndNothingIsHalfWritten) {
 
     const std::string engineResult = AsOrdinaryUser([&] {
         Engine engine;
-        engine.CryptFile(engineFile, engineFile, kKeyA, kKeyB);
-        return EngineOutcome(engine);
+        return EngineOutcome(engine.CryptFile(engineFile, engineFile, kKeyA, kKeyB));
     });
     EXPECT_EQ(engineResult,
               "12|File error: Permission denied: " + engineFile.string() + " (Error 12)");
@@ -632,9 +630,9 @@ TEST_F(FaultTest, InjectedWriteFaultsAreNeverReportedAsOverwritten) {
             // keeps at least its length (never cut short without a word).
             Engine engine;
             engine.SetFileLayer(layer);
-            engine.CryptFile(file, file, kKeyA, kKeyB);
-            EXPECT_EQ(StatusNumber(engine.CryptStatus), 12);
-            EXPECT_EQ(engine.CryptMessage, std::string("File error: ") + c.description + ": " +
+            const CryptResult result = engine.CryptFile(file, file, kKeyA, kKeyB);
+            EXPECT_EQ(StatusNumber(result.CryptStatus), 12);
+            EXPECT_EQ(result.CryptMessage, std::string("File error: ") + c.description + ": " +
                                                file.string() + " (Error 12)");
             EXPECT_GE(fs::file_size(file), content.size());
 
@@ -682,8 +680,7 @@ TEST_F(FaultTest, FileSizeLimitStopsTheWriteHalfWayAndTheStatusSaysSo) {
 
         const auto engineResult = test::RunInChildProcess(limits, [&] {
             Engine engine;
-            engine.CryptFile(engineFile, engineFile, kKeyA, kKeyB);
-            return EngineOutcome(engine);
+            return EngineOutcome(engine.CryptFile(engineFile, engineFile, kKeyA, kKeyB));
         });
         ASSERT_TRUE(engineResult.has_value()) << "the engine did not survive the limit";
         EXPECT_EQ(*engineResult,

@@ -428,11 +428,12 @@ TEST(StreamedOverwrite, AFailedStreamIsReportedAndNeverCountedAsOverwritten) {
 TEST(StreamedOverwrite, StopsWhenTheHostCancels) {
     const TempFolder folder;
     const fs::path path = folder.file("cancelled.txt", Marker(40000));
-    Engine engine;
+    CryptControl control;
+    Engine engine(control);
     int pumps = 0;
-    engine.host.pumpEvents = [&] {
+    control.pumpEvents = [&] {
         if (++pumps == 2)
-            engine.CryptCancel = true;
+            control.cancel = true;
     };
     RewriteOptions options;
     options.containerBudget = 1000;

@@ -307,12 +307,12 @@ TEST_F(DeletionRunTest, ContainerIsNeverWrittenInPlain) {
         GTEST_SKIP() << kNotPlainDone;
     const fs::path doc = file("doc.txt", Text(20000));
     Engine maker;
-    maker.ScrambleFile(doc, doc, kKeyA, kKeyB);
-    ASSERT_EQ(StatusNumber(maker.CryptStatus), 0);
+    ASSERT_EQ(StatusNumber(maker.ScrambleFile(doc, doc, kKeyA, kKeyB).CryptStatus), 0);
     list({doc});
 
     auto layer = std::make_shared<RecordingLayer>();
-    Engine engine(EngineHost{PumpWindowEvents, {}});
+    CryptControl control{PumpWindowEvents, {}};
+    Engine engine(control);
     engine.SetFileLayer(layer);
     ui.answerMessage(UiServices::Answer::Yes);
     RunDeletion(form->context(), engine);
@@ -470,17 +470,18 @@ TEST_F(DeletionRunTest, StopFinishesTheFileAtHandAndKeepsTheRestListed) {
         list(files);
 
         bool pressed = false;
-        Engine engine(EngineHost{[&, &press = press] {
-                                     if (pressed || form->progress() != 50)
-                                         return;  // not yet at the second file
-                                     EXPECT_EQ(button->text(), "Stop");
-                                     EXPECT_TRUE(button->isEnabled());
-                                     press();
-                                     pressed = true;
-                                     EXPECT_FALSE(button->isEnabled());  // the press was taken
-                                     EXPECT_FALSE(fs::exists(files[0]));
-                                 },
-                                 {}});
+        CryptControl control{[&, &press = press] {
+                                 if (pressed || form->progress() != 50)
+                                     return;  // not yet at the second file
+                                 EXPECT_EQ(button->text(), "Stop");
+                                 EXPECT_TRUE(button->isEnabled());
+                                 press();
+                                 pressed = true;
+                                 EXPECT_FALSE(button->isEnabled());  // the press was taken
+                                 EXPECT_FALSE(fs::exists(files[0]));
+                             },
+                             {}};
+        Engine engine(control);
         ui.answerMessage(UiServices::Answer::Yes);
         RunDeletion(form->context(), engine);
 

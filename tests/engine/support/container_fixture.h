@@ -178,8 +178,8 @@ inline std::unique_ptr<RandomSource> FixedSource(double first = 0.0) {
 }
 
 // The outcome of an engine call as one comparable text: "status|message".
-inline std::string Outcome(const Engine& engine) {
-    return std::to_string(StatusNumber(engine.CryptStatus)) + "|" + engine.CryptMessage;
+inline std::string Outcome(const CryptResult& result) {
+    return std::to_string(StatusNumber(result.CryptStatus)) + "|" + result.CryptMessage;
 }
 
 inline bool BuiltWithSanitizers() {

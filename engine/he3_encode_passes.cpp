@@ -26,10 +26,10 @@ namespace crds {
 namespace {
 
 // Returns false when cancelled.
-bool CountValues(const std::uint8_t* data, std::int32_t n, EngineState& state,
+bool CountValues(const std::uint8_t* data, std::int32_t n, CryptControl& control,
                  He3Encoder& encoder) {
     for (std::int32_t i = 0; i < n; i += he3::kCountCheckpointInterval) {
-        if (state.CheckpointCancelled(3.0 * i / n))
+        if (control.CheckpointCancelled(3.0 * i / n))
             return false;
         const std::int32_t size = std::min(he3::kCountCheckpointInterval, n - i);
         encoder.Count(data + i, static_cast<std::size_t>(size));
@@ -54,19 +54,19 @@ void MakeStoredForm(std::vector<std::uint8_t>& data, std::int32_t n) {
 
 // The check byte's own pass. Its value came with the counting; the pass keeps its
 // checkpoints, so the host sees the same pumping, progress and cancelling.
-bool CheckBytePass(std::int32_t n, EngineState& state) {
+bool CheckBytePass(std::int32_t n, CryptControl& control) {
     for (std::int32_t i = 0; i < n; i += he3::kPassCheckpointInterval) {
-        if (state.CheckpointCancelled(3.0 * i / n + 3.0))
+        if (control.CheckpointCancelled(3.0 * i / n + 3.0))
             return false;
     }
     return true;
 }
 
 // Returns false when cancelled.
-bool PackData(const std::uint8_t* data, std::int32_t n, EngineState& state,
+bool PackData(const std::uint8_t* data, std::int32_t n, CryptControl& control,
               He3Encoder::Packer& packer) {
     for (std::int32_t i = 0; i < n; i += he3::kPassCheckpointInterval) {
-        if (state.CheckpointCancelled(44.0 * i / n + 6.0))
+        if (control.CheckpointCancelled(44.0 * i / n + 6.0))
             return false;
         const std::int32_t size = std::min(he3::kPassCheckpointInterval, n - i);
         packer.Pack(data + i, static_cast<std::size_t>(size));
@@ -77,7 +77,7 @@ bool PackData(const std::uint8_t* data, std::int32_t n, EngineState& state,
 
 }  // namespace
 
-void HuffmanEncode(std::vector<std::uint8_t>& data, std::int32_t length, EngineState& state) {
+void HuffmanEncode(std::vector<std::uint8_t>& data, std::int32_t length, CryptControl& control) {
     if (length < 0 || static_cast<std::size_t>(length) > data.size())
         RaiseSubscriptOutOfRange();
     const std::int32_t n = length;
@@ -87,14 +87,14 @@ void HuffmanEncode(std::vector<std::uint8_t>& data, std::int32_t length, EngineS
     }
 
     He3Encoder encoder;
-    if (!CountValues(data.data(), n, state, encoder))
+    if (!CountValues(data.data(), n, control, encoder))
         return;
     encoder.Plan(n);
     if (encoder.Stored()) {
         MakeStoredForm(data, n);
         return;
     }
-    if (!CheckBytePass(n, state))
+    if (!CheckBytePass(n, control))
         return;
 
     const std::size_t blockSize = encoder.BlockSize();
@@ -103,7 +103,7 @@ void HuffmanEncode(std::vector<std::uint8_t>& data, std::int32_t length, EngineS
     std::vector<std::uint8_t> block(blockSize + He3Encoder::kPackSlack);
     encoder.WriteHead(block.data());
     He3Encoder::Packer packer(encoder, block.data());
-    if (!PackData(data.data(), n, state, packer))
+    if (!PackData(data.data(), n, control, packer))
         return;
 
     block.resize(blockSize);  // shrinks in place: no copy
