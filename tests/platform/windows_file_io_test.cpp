@@ -17,7 +17,7 @@
 #include "engine/engine.h"
 #include "engine/keys.h"
 #include "platform/file_io.h"
-#include "support/container_fixture.h"
+#include "engine/support/container_fixture.h"
 
 namespace crds {
 namespace {
