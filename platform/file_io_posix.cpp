@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
-#include <system_error>
 
 #include "platform/file_io.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds {
 
@@ -45,45 +45,6 @@ EntryKind KindOf(mode_t mode) {
     throw RuntimeError(ErrorNumber::PathFileAccess, DescribeNotRegular(kind, path));
 }
 
-// One place turns an errno into the description a user sees.
-[[noreturn]] void RaiseErrno(int err, const fs::path& path) {
-    switch (err) {
-        case ENOENT:
-            throw RuntimeError(ErrorNumber::FileNotFound,
-                               DescribeFileError("File not found", path));
-        case ENOTDIR:
-            throw RuntimeError(ErrorNumber::PathNotFound,
-                               DescribeFileError("Path not found", path));
-        case EACCES:
-        case EPERM:
-            throw RuntimeError(ErrorNumber::PermissionDenied,
-                               DescribeFileError("Permission denied", path));
-        case EROFS:
-            throw RuntimeError(
-                ErrorNumber::PermissionDenied,
-                DescribeFileError("Permission denied (read-only file system)", path));
-        case ENOSPC:
-#ifdef EDQUOT
-        case EDQUOT:
-#endif
-            throw RuntimeError(ErrorNumber::DiskFull, DescribeFileError("Disk full", path));
-        case EFBIG:
-            throw RuntimeError(ErrorNumber::FileTooLarge,
-                               DescribeFileError("File too large", path));
-        case EIO:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               DescribeFileError("Device I/O error", path));
-        case EISDIR:
-            RaiseNotRegular(EntryKind::Directory, path);
-        case ENOMEM:
-            throw RuntimeError(ErrorNumber::OutOfMemory, DescribeFileError(kOutOfMemoryText, path));
-        default:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               DescribeFileError("Path/File access error", path) + " (" +
-                                   std::generic_category().message(err) + ")");
-    }
-}
-
 class PosixFile final : public OpenFile {
 public:
     PosixFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
@@ -97,7 +58,7 @@ public:
     std::uint64_t Size() override {
         struct stat st {};
         if (::fstat(fd_, &st) != 0)
-            RaiseErrno(errno, path_);
+            RaiseSystemError(errno, path_, FailedOn::Content);
         return static_cast<std::uint64_t>(st.st_size);
     }
 
@@ -109,7 +70,7 @@ public:
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
-                RaiseErrno(errno, path_);
+                RaiseSystemError(errno, path_, FailedOn::Content);
             }
             if (got == 0)
                 break;
@@ -126,10 +87,10 @@ public:
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
-                RaiseErrno(errno, path_);
+                RaiseSystemError(errno, path_, FailedOn::Content);
             }
             if (put == 0)
-                RaiseErrno(EIO, path_);
+                RaiseSystemError(EIO, path_, FailedOn::Content);
             done += static_cast<std::size_t>(put);
         }
     }
@@ -143,7 +104,7 @@ public:
         const int result = ::fsync(fd_);
 #endif
         if (result != 0)
-            RaiseErrno(errno, path_);
+            RaiseSystemError(errno, path_, FailedOn::Content);
     }
 
     void StartWriteback(std::uint64_t offset, std::uint64_t count) override {
@@ -162,14 +123,14 @@ public:
             result = ::ftruncate(fd_, static_cast<off_t>(length));
         } while (result != 0 && errno == EINTR);
         if (result != 0)
-            RaiseErrno(errno, path_);
+            RaiseSystemError(errno, path_, FailedOn::Content);
     }
 
     void Close() override {
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0 && errno != EINTR)
-            RaiseErrno(errno, path_);
+            RaiseSystemError(errno, path_, FailedOn::Content);
     }
 
     NativeFile Native() override {
@@ -200,11 +161,12 @@ std::unique_ptr<OpenFile> OpenRegular(int at, const char* name, const fs::path& 
             RaiseNotRegular(KindOf(st.st_mode), path);
         }
         // Creating a file, ENOENT can only mean that its folder is missing.
-        RaiseErrno((flags & O_CREAT) != 0 && err == ENOENT ? ENOTDIR : err, path);
+        RaiseSystemError((flags & O_CREAT) != 0 && err == ENOENT ? ENOTDIR : err, path,
+                         FailedOn::Content);
     }
     auto file = std::make_unique<PosixFile>(fd, path);
     if (::fstat(fd, &st) != 0)
-        RaiseErrno(errno, path);
+        RaiseSystemError(errno, path, FailedOn::Content);
     if (!S_ISREG(st.st_mode))
         RaiseNotRegular(KindOf(st.st_mode), path);
     // Regular files ignore O_NONBLOCK; clear it all the same, it served the open only.

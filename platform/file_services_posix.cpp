@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 
 #include "platform/file_services.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
@@ -53,36 +53,6 @@ private:
     DIR* dir_;
 };
 
-std::string Describe(const char* what, const fs::path& path) {
-    return std::string(what) + ": " + path.string();
-}
-
-// One place turns an errno into the runtime error a user sees. `missingIsFolder`
-// chooses between "File not found" and "Path not found" for ENOENT.
-[[noreturn]] void RaiseErrno(int err, const fs::path& path, bool missingIsFolder = false) {
-    switch (err) {
-        case ENOENT:
-            if (missingIsFolder) {
-                throw RuntimeError(ErrorNumber::PathNotFound, Describe("Path not found", path));
-            }
-            throw RuntimeError(ErrorNumber::FileNotFound, Describe("File not found", path));
-        case ENOTDIR:
-            throw RuntimeError(ErrorNumber::PathNotFound, Describe("Path not found", path));
-        case EEXIST:
-        case ENOTEMPTY:
-            throw RuntimeError(ErrorNumber::FileAlreadyExists,
-                               Describe("File already exists", path));
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            throw RuntimeError(ErrorNumber::PermissionDenied, Describe("Permission denied", path));
-        default:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               Describe("Path/File access error", path) + " (" +
-                                   std::generic_category().message(err) + ")");
-    }
-}
-
 bool IsHiddenName(const char* name) {
     return name[0] == '.';
 }
@@ -115,7 +85,7 @@ EntryType TypeOfMode(mode_t mode) {
 std::vector<DirEntry> ReadFolder(const fs::path& folder, bool withStatus) {
     const Dir dir(::opendir(folder.c_str()));
     if (dir.get() == nullptr)
-        RaiseErrno(errno, folder, true);
+        RaiseSystemError(errno, folder, FailedOn::Folder);
     const int fd = ::dirfd(dir.get());
 
     std::vector<DirEntry> entries;
@@ -124,7 +94,7 @@ std::vector<DirEntry> ReadFolder(const fs::path& folder, bool withStatus) {
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
             if (errno != 0)
-                RaiseErrno(errno, folder, true);
+                RaiseSystemError(errno, folder, FailedOn::Folder);
             break;
         }
         const char* name = entry->d_name;
@@ -200,15 +170,15 @@ void RenameByLink(const fs::path& from, const fs::path& to) {
         if (err == ENOENT) {
             struct stat st {};
             if (::lstat(from.c_str(), &st) != 0)
-                RaiseErrno(ENOENT, from);
-            RaiseErrno(ENOENT, to.parent_path(), true);
+                RaiseSystemError(ENOENT, from, FailedOn::Entry);
+            RaiseSystemError(ENOENT, to.parent_path(), FailedOn::Folder);
         }
-        RaiseErrno(err, err == EEXIST ? to : from);
+        RaiseSystemError(err, err == EEXIST ? to : from, FailedOn::Entry);
     }
     if (::unlink(from.c_str()) != 0) {
         const int err = errno;
         (void)::unlink(to.c_str());  // undo: the file keeps its old name only
-        RaiseErrno(err, from);
+        RaiseSystemError(err, from, FailedOn::Entry);
     }
 }
 
@@ -229,10 +199,10 @@ bool RenameExclusive(const fs::path& from, const fs::path& to) {
     if (err == ENOENT) {
         struct stat st {};
         if (::lstat(from.c_str(), &st) != 0)
-            RaiseErrno(ENOENT, from);
-        RaiseErrno(ENOENT, to.parent_path(), true);
+            RaiseSystemError(ENOENT, from, FailedOn::Entry);
+        RaiseSystemError(ENOENT, to.parent_path(), FailedOn::Folder);
     }
-    RaiseErrno(err, err == EEXIST ? to : from);
+    RaiseSystemError(err, err == EEXIST ? to : from, FailedOn::Entry);
 #else
     (void)from;
     (void)to;
@@ -253,7 +223,7 @@ void RenameNoReplace(const fs::path& from, const fs::path& to) {
 
     struct stat st {};
     if (::lstat(from.c_str(), &st) != 0)
-        RaiseErrno(errno, from);
+        RaiseSystemError(errno, from, FailedOn::Entry);
     if (!S_ISDIR(st.st_mode)) {
         try {
             detail::RenameByLink(from, to);
@@ -267,22 +237,22 @@ void RenameNoReplace(const fs::path& from, const fs::path& to) {
         }
     }
     if (::lstat(to.c_str(), &st) == 0)
-        RaiseErrno(EEXIST, to);
+        RaiseSystemError(EEXIST, to, FailedOn::Entry);
     if (::rename(from.c_str(), to.c_str()) != 0)
-        RaiseErrno(errno, from);
+        RaiseSystemError(errno, from, FailedOn::Entry);
 }
 
 std::uint32_t GetAttributes(const fs::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
-        RaiseErrno(errno, path);
+        RaiseSystemError(errno, path, FailedOn::Entry);
     return AttributesOf(st, path);
 }
 
 void SetAttributes(const fs::path& path, std::uint32_t attributes) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
-        RaiseErrno(errno, path);
+        RaiseSystemError(errno, path, FailedOn::Entry);
     // A link has no permissions of its own, and its target is not ours to change.
     if (S_ISLNK(st.st_mode))
         return;
@@ -296,7 +266,7 @@ void SetAttributes(const fs::path& path, std::uint32_t attributes) {
     if (mode == (st.st_mode & 07777))
         return;
     if (::chmod(path.c_str(), mode) != 0)
-        RaiseErrno(errno, path);
+        RaiseSystemError(errno, path, FailedOn::Entry);
 }
 
 std::vector<DirEntry> ListDirectory(const fs::path& folder) {

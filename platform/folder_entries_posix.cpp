@@ -8,39 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
 #include "platform/folder_entries.h"
-#include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-[[noreturn]] void RaiseAt(int err, const fs::path& path) {
-    const std::string shown = path.string();
-    switch (err) {
-        case ENOENT:
-            throw RuntimeError(ErrorNumber::FileNotFound, "File not found: " + shown);
-        case ENOTDIR:
-            throw RuntimeError(ErrorNumber::PathNotFound, "Path not found: " + shown);
-        case EEXIST:
-        case ENOTEMPTY:
-            throw RuntimeError(ErrorNumber::FileAlreadyExists, "File already exists: " + shown);
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            throw RuntimeError(ErrorNumber::PermissionDenied, "Permission denied: " + shown);
-        case EIO:
-            throw RuntimeError(ErrorNumber::PathFileAccess, "Device I/O error: " + shown);
-        default:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               "Path/File access error: " + shown + " (" +
-                                   std::generic_category().message(err) + ")");
-    }
-}
 
 EntryState StateOf(const struct stat& st) {
     EntryState state;
@@ -66,7 +42,7 @@ bool RenameExclusiveAt(int fd, const fs::path& from, const fs::path& to,
     const int err = errno;
     if (err == EINVAL || err == ENOSYS || err == ENOTSUP)
         return false;
-    RaiseAt(err, folder.PathOf(err == EEXIST ? to : from));
+    RaiseSystemError(err, folder.PathOf(err == EEXIST ? to : from), FailedOn::Entry);
 #else
     (void)fd;
     (void)from;
@@ -92,7 +68,7 @@ std::optional<EntryState> EntryAt(const FolderHandle& folder, const fs::path& na
     const int err = errno;
     if (err == ENOENT)
         return std::nullopt;
-    RaiseAt(err, folder.PathOf(name));
+    RaiseSystemError(err, folder.PathOf(name), FailedOn::Entry);
 }
 
 std::optional<EntryState> LookAtPath(const fs::path& path) noexcept {
@@ -117,25 +93,25 @@ void RenameInFolder(const FolderHandle& folder, const fs::path& from, const fs::
     // there are no hard links, a look right before a plain rename is the last resort.
     struct stat st {};
     if (::fstatat(fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        RaiseAt(errno, folder.PathOf(from));
+        RaiseSystemError(errno, folder.PathOf(from), FailedOn::Entry);
     if (!S_ISDIR(st.st_mode)) {
         if (::linkat(fd, from.c_str(), fd, to.c_str(), 0) == 0) {
             if (::unlinkat(fd, from.c_str(), 0) != 0) {
                 const int err = errno;
                 (void)::unlinkat(fd, to.c_str(), 0);  // undo: the old name only
-                RaiseAt(err, folder.PathOf(from));
+                RaiseSystemError(err, folder.PathOf(from), FailedOn::Entry);
             }
             return;
         }
         if (errno == EEXIST)
-            RaiseAt(EEXIST, folder.PathOf(to));
+            RaiseSystemError(EEXIST, folder.PathOf(to), FailedOn::Entry);
     }
     if (::fstatat(fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        RaiseAt(EEXIST, folder.PathOf(to));
+        RaiseSystemError(EEXIST, folder.PathOf(to), FailedOn::Entry);
     if (errno != ENOENT)  // a look that failed tells nothing: the name may be taken
-        RaiseAt(errno, folder.PathOf(to));
+        RaiseSystemError(errno, folder.PathOf(to), FailedOn::Entry);
     if (::renameat(fd, from.c_str(), fd, to.c_str()) != 0)
-        RaiseAt(errno, folder.PathOf(from));
+        RaiseSystemError(errno, folder.PathOf(from), FailedOn::Entry);
 }
 
 void AddOwnerReadWrite(const FolderHandle& folder, const fs::path& name) noexcept {
@@ -152,13 +128,13 @@ void AddOwnerReadWrite(const FolderHandle& folder, const fs::path& name) noexcep
 void SetArchiveAt(const FolderHandle& folder, const fs::path& name) {
     struct stat st {};
     if (::fstatat(folder.native(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        RaiseAt(errno, folder.PathOf(name));
+        RaiseSystemError(errno, folder.PathOf(name), FailedOn::Entry);
     // A link has no permissions of its own, and its target is not ours to change.
     if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0)
         return;
     const mode_t mode = (st.st_mode & 07777) | S_IWUSR;
     if (::fchmodat(folder.native(), name.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
-        RaiseAt(errno, folder.PathOf(name));
+        RaiseSystemError(errno, folder.PathOf(name), FailedOn::Entry);
 }
 
 void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile) noexcept {
@@ -170,12 +146,12 @@ std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {
     // A descriptor of its own: the stream reads from its own position and closes it.
     const int fd = ::openat(folder.native(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        RaiseAt(errno, folder.path());
+        RaiseSystemError(errno, folder.path(), FailedOn::Folder);
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
         const int err = errno;
         ::close(fd);
-        RaiseAt(err, folder.path());
+        RaiseSystemError(err, folder.path(), FailedOn::Folder);
     }
     std::vector<DirEntry> entries;
     int err = 0;
@@ -213,7 +189,7 @@ std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {
     }
     ::closedir(dir);
     if (err != 0)
-        RaiseAt(err, folder.path());
+        RaiseSystemError(err, folder.path(), FailedOn::Folder);
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
         return a.name.native() < b.name.native();
     });
@@ -235,7 +211,7 @@ void FlushFolder(const FolderHandle& folder) {
     // EBADF: a folder held only as a place (O_PATH); the others: no flush offered here.
     if (err == EBADF || err == EINVAL || err == ENOTSUP || err == EROFS)
         return;
-    RaiseAt(err, folder.path());
+    RaiseSystemError(err, folder.path(), FailedOn::Folder);
 }
 
 }  // namespace crds::platform

@@ -11,6 +11,7 @@
 #include "platform/long_path.h"
 #include "platform/path_text.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
@@ -77,11 +78,7 @@ std::optional<EntryState> EntryAt(const FolderHandle& folder, const fs::path& na
     }
     // A file whose delete waits for another program's handle refuses opens too: its
     // name is still there.
-    if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION)
-        throw RuntimeError(ErrorNumber::PermissionDenied, "Permission denied: " + PathUtf8(path));
-    throw RuntimeError(ErrorNumber::PathFileAccess,
-                       "Path/File access error: " + PathUtf8(path) + " (" +
-                           std::system_category().message(static_cast<int>(err)) + ")");
+    RaiseSystemError(err, path, FailedOn::Entry);
 }
 
 std::optional<EntryState> LookAtOpen(NativeFile file) noexcept {
