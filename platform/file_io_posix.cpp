@@ -25,22 +25,6 @@ namespace {
 // pread and pwrite move at most about 2 GiB per call on Linux.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
-EntryKind KindOf(mode_t mode) {
-    if (S_ISREG(mode))
-        return EntryKind::Regular;
-    if (S_ISDIR(mode))
-        return EntryKind::Directory;
-    if (S_ISLNK(mode))
-        return EntryKind::Symlink;
-    if (S_ISFIFO(mode))
-        return EntryKind::Fifo;
-    if (S_ISSOCK(mode))
-        return EntryKind::Socket;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return EntryKind::Device;
-    return EntryKind::Other;
-}
-
 [[noreturn]] void RaiseNotRegular(EntryKind kind, const fs::path& path) {
     throw RuntimeError(ErrorNumber::PathFileAccess, DescribeNotRegular(kind, path));
 }
@@ -147,7 +131,7 @@ private:
 std::unique_ptr<OpenFile> OpenRegular(int at, const char* name, const fs::path& path, int flags) {
     struct stat st {};
     if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
-        RaiseNotRegular(KindOf(st.st_mode), path);
+        RaiseNotRegular(KindOfMode(st.st_mode), path);
     int fd;
     do {
         fd = ::openat(at, name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
@@ -158,7 +142,7 @@ std::unique_ptr<OpenFile> OpenRegular(int at, const char* name, const fs::path& 
         // something other than a regular file took the path since the look above.
         if ((err == ELOOP || err == ENXIO || err == ENODEV) &&
             ::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
-            RaiseNotRegular(KindOf(st.st_mode), path);
+            RaiseNotRegular(KindOfMode(st.st_mode), path);
         }
         // Creating a file, ENOENT can only mean that its folder is missing.
         RaiseSystemError((flags & O_CREAT) != 0 && err == ENOENT ? ENOTDIR : err, path,
@@ -168,7 +152,7 @@ std::unique_ptr<OpenFile> OpenRegular(int at, const char* name, const fs::path& 
     if (::fstat(fd, &st) != 0)
         RaiseSystemError(errno, path, FailedOn::Content);
     if (!S_ISREG(st.st_mode))
-        RaiseNotRegular(KindOf(st.st_mode), path);
+        RaiseNotRegular(KindOfMode(st.st_mode), path);
     // Regular files ignore O_NONBLOCK; clear it all the same, it served the open only.
     const int status = ::fcntl(fd, F_GETFL);
     if (status != -1)
@@ -183,7 +167,7 @@ public:
         if (::lstat(path.c_str(), &st) != 0)
             return {};
         EntryInfo info;
-        info.kind = KindOf(st.st_mode);
+        info.kind = KindOfMode(st.st_mode);
         if (info.kind == EntryKind::Regular)
             info.size = static_cast<std::uint64_t>(st.st_size);
         return info;

@@ -62,23 +62,6 @@ void KillFile(const fs::path& path) noexcept {
     ::DeleteFileW(LongPathForm(path).c_str());
 }
 
-namespace detail {
-
-void RenameByLink(const fs::path& from, const fs::path& to) {
-    if (!::CreateHardLinkW(LongPathForm(to).c_str(), LongPathForm(from).c_str(), nullptr)) {
-        const DWORD err = ::GetLastError();
-        RaiseSystemError(err, err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? to : from,
-                         FailedOn::Entry);
-    }
-    if (!::DeleteFileW(LongPathForm(from).c_str())) {
-        const DWORD err = ::GetLastError();
-        ::DeleteFileW(LongPathForm(to).c_str());  // undo: the file keeps its old name only
-        RaiseSystemError(err, from, FailedOn::Entry);
-    }
-}
-
-}  // namespace detail
-
 void RenameNoReplace(const fs::path& from, const fs::path& to) {
     // Without MOVEFILE_REPLACE_EXISTING the system refuses to replace anything, in one
     // step; a symbolic link is moved as the link.
@@ -87,13 +70,6 @@ void RenameNoReplace(const fs::path& from, const fs::path& to) {
         RaiseSystemError(err, err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? to : from,
                          FailedOn::Entry);
     }
-}
-
-std::uint32_t GetAttributes(const fs::path& path) {
-    const DWORD attributes = ::GetFileAttributesW(LongPathForm(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        RaiseSystemError(::GetLastError(), path, FailedOn::Entry);
-    return attributes & kAttributeMask;
 }
 
 void SetAttributes(const fs::path& path, std::uint32_t attributes) {
@@ -121,13 +97,13 @@ std::vector<DirEntry> ListDirectory(const fs::path& folder) {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..")
             continue;
-        EntryType type = EntryType::File;
+        EntryKind type = EntryKind::Regular;
         if (IsLink(data.dwFileAttributes, data.dwReserved0)) {
-            type = EntryType::Symlink;
+            type = EntryKind::Symlink;
         } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            type = EntryType::Directory;
+            type = EntryKind::Directory;
         } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-            type = EntryType::Other;
+            type = EntryKind::Device;
         }
         entries.push_back(DirEntry{fs::path(name), type, data.dwFileAttributes & kAttributeMask});
     } while (::FindNextFileW(find.get(), &data));

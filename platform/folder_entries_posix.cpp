@@ -20,12 +20,7 @@ namespace {
 
 EntryState StateOf(const struct stat& st) {
     EntryState state;
-    if (S_ISREG(st.st_mode))
-        state.kind = EntryKindAt::File;
-    else if (S_ISDIR(st.st_mode))
-        state.kind = EntryKindAt::Folder;
-    else if (S_ISLNK(st.st_mode))
-        state.kind = EntryKindAt::Symlink;
+    state.kind = KindOfMode(st.st_mode);
     state.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     state.links = static_cast<std::uint64_t>(st.st_nlink);
     state.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -86,15 +81,19 @@ std::optional<EntryState> LookAtOpen(NativeFile file) noexcept {
 }
 
 void RenameInFolder(const FolderHandle& folder, const fs::path& from, const fs::path& to) {
+    if (!RenameExclusiveAt(folder.native(), from, to, folder))
+        detail::RenameInFolderFallback(folder, from, to);
+}
+
+namespace detail {
+
+void RenameInFolderFallback(const FolderHandle& folder, const fs::path& from, const fs::path& to) {
     const int fd = folder.native();
-    if (RenameExclusiveAt(fd, from, to, folder))
-        return;
-    // A hard link under the new name is just as exclusive (link never replaces); where
-    // there are no hard links, a look right before a plain rename is the last resort.
     struct stat st {};
     if (::fstatat(fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         RaiseSystemError(errno, folder.PathOf(from), FailedOn::Entry);
     if (!S_ISDIR(st.st_mode)) {
+        // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself.
         if (::linkat(fd, from.c_str(), fd, to.c_str(), 0) == 0) {
             if (::unlinkat(fd, from.c_str(), 0) != 0) {
                 const int err = errno;
@@ -113,6 +112,8 @@ void RenameInFolder(const FolderHandle& folder, const fs::path& from, const fs::
     if (::renameat(fd, from.c_str(), fd, to.c_str()) != 0)
         RaiseSystemError(errno, folder.PathOf(from), FailedOn::Entry);
 }
+
+}  // namespace detail
 
 void AddOwnerReadWrite(const FolderHandle& folder, const fs::path& name) noexcept {
     struct stat st {};
@@ -165,25 +166,15 @@ std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        EntryType type = EntryType::Other;
-        unsigned char kind = entry->d_type;
-        if (kind == DT_UNKNOWN) {
+        EntryKind type = KindOfDirentType(entry->d_type);
+        if (type == EntryKind::Missing) {
             struct stat st {};
             if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;  // gone since the listing
-            kind = S_ISREG(st.st_mode)   ? DT_REG
-                   : S_ISDIR(st.st_mode) ? DT_DIR
-                   : S_ISLNK(st.st_mode) ? DT_LNK
-                                         : DT_UNKNOWN;
+            type = KindOfMode(st.st_mode);
         }
-        if (kind == DT_REG)
-            type = EntryType::File;
-        else if (kind == DT_DIR)
-            type = EntryType::Directory;
-        else if (kind == DT_LNK)
-            type = EntryType::Symlink;
         std::uint32_t attributes = name[0] == '.' ? std::uint32_t{kHidden} : 0u;
-        if (type == EntryType::Directory)
+        if (type == EntryKind::Directory)
             attributes |= kDirectory;
         entries.push_back(DirEntry{fs::path(name), type, attributes});
     }

@@ -25,11 +25,11 @@ std::optional<EntryState> StateOfHandle(HANDLE handle) {
         return std::nullopt;
     EntryState state;
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        state.kind = EntryKindAt::Symlink;
+        state.kind = EntryKind::Symlink;
     else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        state.kind = EntryKindAt::Folder;
+        state.kind = EntryKind::Directory;
     else
-        state.kind = EntryKindAt::File;
+        state.kind = EntryKind::Regular;
     state.identity = {info.dwVolumeSerialNumber,
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     state.links = info.nNumberOfLinks;

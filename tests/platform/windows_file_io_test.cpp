@@ -16,8 +16,8 @@
 #include "engine/container_format.h"
 #include "engine/engine.h"
 #include "engine/keys.h"
-#include "platform/file_io.h"
 #include "engine/support/container_fixture.h"
+#include "platform/file_io.h"
 
 namespace crds {
 namespace {
