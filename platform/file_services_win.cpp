@@ -6,12 +6,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <string>
-#include <system_error>
 
 #include "platform/file_services.h"
 #include "platform/long_path.h"
-#include "platform/runtime_error.h"
 #include "platform/system_error.h"
 
 namespace crds::platform {

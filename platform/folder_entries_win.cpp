@@ -4,13 +4,9 @@
 
 #include <windows.h>
 
-#include <system_error>
-
 #include "platform/file_services.h"
 #include "platform/folder_entries.h"
 #include "platform/long_path.h"
-#include "platform/path_text.h"
-#include "platform/runtime_error.h"
 #include "platform/system_error.h"
 
 namespace crds::platform {
