@@ -244,7 +244,7 @@ TEST(WindowsListDirectory, ShowsLinksAsLinks) {
 
 TEST(WindowsProgramFolder, IsTheFolderOfTheRunningExecutable) {
     const fs::path folder = ProgramFolder();
-    EXPECT_TRUE(fs::exists(folder / "files_windows_file_services_test.exe")) << folder;
+    EXPECT_TRUE(fs::exists(folder / "platform_windows_file_services_test.exe")) << folder;
     EXPECT_NE(folder.native().back(), L'\\');
 }
 
