@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/entry_kind.h"
 #include "platform/folder_handle.h"
 
 namespace crds {
@@ -31,8 +32,6 @@ inline NativeFile NoNativeFile() {
     return -1;
 }
 #endif
-
-enum class EntryKind { Missing, Regular, Directory, Symlink, Fifo, Socket, Device, Other };
 
 struct EntryInfo {
     EntryKind kind = EntryKind::Missing;

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
-#include <system_error>
 
 #include "platform/file_io.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds {
 
@@ -25,63 +25,8 @@ namespace {
 // pread and pwrite move at most about 2 GiB per call on Linux.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
-EntryKind KindOf(mode_t mode) {
-    if (S_ISREG(mode))
-        return EntryKind::Regular;
-    if (S_ISDIR(mode))
-        return EntryKind::Directory;
-    if (S_ISLNK(mode))
-        return EntryKind::Symlink;
-    if (S_ISFIFO(mode))
-        return EntryKind::Fifo;
-    if (S_ISSOCK(mode))
-        return EntryKind::Socket;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return EntryKind::Device;
-    return EntryKind::Other;
-}
-
 [[noreturn]] void RaiseNotRegular(EntryKind kind, const fs::path& path) {
     throw RuntimeError(ErrorNumber::PathFileAccess, DescribeNotRegular(kind, path));
-}
-
-// One place turns an errno into the description a user sees.
-[[noreturn]] void RaiseErrno(int err, const fs::path& path) {
-    switch (err) {
-        case ENOENT:
-            throw RuntimeError(ErrorNumber::FileNotFound,
-                               DescribeFileError("File not found", path));
-        case ENOTDIR:
-            throw RuntimeError(ErrorNumber::PathNotFound,
-                               DescribeFileError("Path not found", path));
-        case EACCES:
-        case EPERM:
-            throw RuntimeError(ErrorNumber::PermissionDenied,
-                               DescribeFileError("Permission denied", path));
-        case EROFS:
-            throw RuntimeError(
-                ErrorNumber::PermissionDenied,
-                DescribeFileError("Permission denied (read-only file system)", path));
-        case ENOSPC:
-#ifdef EDQUOT
-        case EDQUOT:
-#endif
-            throw RuntimeError(ErrorNumber::DiskFull, DescribeFileError("Disk full", path));
-        case EFBIG:
-            throw RuntimeError(ErrorNumber::FileTooLarge,
-                               DescribeFileError("File too large", path));
-        case EIO:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               DescribeFileError("Device I/O error", path));
-        case EISDIR:
-            RaiseNotRegular(EntryKind::Directory, path);
-        case ENOMEM:
-            throw RuntimeError(ErrorNumber::OutOfMemory, DescribeFileError(kOutOfMemoryText, path));
-        default:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               DescribeFileError("Path/File access error", path) + " (" +
-                                   std::generic_category().message(err) + ")");
-    }
 }
 
 class PosixFile final : public OpenFile {
@@ -97,7 +42,7 @@ public:
     std::uint64_t Size() override {
         struct stat st {};
         if (::fstat(fd_, &st) != 0)
-            RaiseErrno(errno, path_);
+            RaiseSystemError(errno, path_, FailedOn::Content);
         return static_cast<std::uint64_t>(st.st_size);
     }
 
@@ -109,7 +54,7 @@ public:
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
-                RaiseErrno(errno, path_);
+                RaiseSystemError(errno, path_, FailedOn::Content);
             }
             if (got == 0)
                 break;
@@ -126,10 +71,10 @@ public:
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
-                RaiseErrno(errno, path_);
+                RaiseSystemError(errno, path_, FailedOn::Content);
             }
             if (put == 0)
-                RaiseErrno(EIO, path_);
+                RaiseSystemError(EIO, path_, FailedOn::Content);
             done += static_cast<std::size_t>(put);
         }
     }
@@ -143,7 +88,7 @@ public:
         const int result = ::fsync(fd_);
 #endif
         if (result != 0)
-            RaiseErrno(errno, path_);
+            RaiseSystemError(errno, path_, FailedOn::Content);
     }
 
     void StartWriteback(std::uint64_t offset, std::uint64_t count) override {
@@ -162,14 +107,14 @@ public:
             result = ::ftruncate(fd_, static_cast<off_t>(length));
         } while (result != 0 && errno == EINTR);
         if (result != 0)
-            RaiseErrno(errno, path_);
+            RaiseSystemError(errno, path_, FailedOn::Content);
     }
 
     void Close() override {
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0 && errno != EINTR)
-            RaiseErrno(errno, path_);
+            RaiseSystemError(errno, path_, FailedOn::Content);
     }
 
     NativeFile Native() override {
@@ -186,7 +131,7 @@ private:
 std::unique_ptr<OpenFile> OpenRegular(int at, const char* name, const fs::path& path, int flags) {
     struct stat st {};
     if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
-        RaiseNotRegular(KindOf(st.st_mode), path);
+        RaiseNotRegular(KindOfMode(st.st_mode), path);
     int fd;
     do {
         fd = ::openat(at, name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
@@ -197,16 +142,17 @@ std::unique_ptr<OpenFile> OpenRegular(int at, const char* name, const fs::path& 
         // something other than a regular file took the path since the look above.
         if ((err == ELOOP || err == ENXIO || err == ENODEV) &&
             ::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
-            RaiseNotRegular(KindOf(st.st_mode), path);
+            RaiseNotRegular(KindOfMode(st.st_mode), path);
         }
         // Creating a file, ENOENT can only mean that its folder is missing.
-        RaiseErrno((flags & O_CREAT) != 0 && err == ENOENT ? ENOTDIR : err, path);
+        RaiseSystemError((flags & O_CREAT) != 0 && err == ENOENT ? ENOTDIR : err, path,
+                         FailedOn::Content);
     }
     auto file = std::make_unique<PosixFile>(fd, path);
     if (::fstat(fd, &st) != 0)
-        RaiseErrno(errno, path);
+        RaiseSystemError(errno, path, FailedOn::Content);
     if (!S_ISREG(st.st_mode))
-        RaiseNotRegular(KindOf(st.st_mode), path);
+        RaiseNotRegular(KindOfMode(st.st_mode), path);
     // Regular files ignore O_NONBLOCK; clear it all the same, it served the open only.
     const int status = ::fcntl(fd, F_GETFL);
     if (status != -1)
@@ -221,7 +167,7 @@ public:
         if (::lstat(path.c_str(), &st) != 0)
             return {};
         EntryInfo info;
-        info.kind = KindOf(st.st_mode);
+        info.kind = KindOfMode(st.st_mode);
         if (info.kind == EntryKind::Regular)
             info.size = static_cast<std::uint64_t>(st.st_size);
         return info;

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <string>
-#include <system_error>
 
 #include "platform/file_io.h"
 #include "platform/long_path.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds {
 
@@ -25,43 +25,6 @@ constexpr DWORD kMaxTransfer = DWORD{1} << 30;
 
 [[noreturn]] void RaiseNotRegular(EntryKind kind, const fs::path& path) {
     throw RuntimeError(ErrorNumber::PathFileAccess, DescribeNotRegular(kind, path));
-}
-
-// One place turns a system error into the description a user sees.
-[[noreturn]] void RaiseWin32(DWORD err, const fs::path& path) {
-    switch (err) {
-        case ERROR_FILE_NOT_FOUND:
-            throw RuntimeError(ErrorNumber::FileNotFound,
-                               DescribeFileError("File not found", path));
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_NETPATH:
-            throw RuntimeError(ErrorNumber::PathNotFound,
-                               DescribeFileError("Path not found", path));
-        case ERROR_ACCESS_DENIED:
-            throw RuntimeError(ErrorNumber::PermissionDenied,
-                               DescribeFileError("Permission denied", path));
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            throw RuntimeError(ErrorNumber::PermissionDenied,
-                               DescribeFileError("Permission denied (the file is in use)", path));
-        case ERROR_WRITE_PROTECT:
-            throw RuntimeError(ErrorNumber::PermissionDenied,
-                               DescribeFileError("Permission denied (write-protected)", path));
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            throw RuntimeError(ErrorNumber::DiskFull, DescribeFileError("Disk full", path));
-        case ERROR_FILE_TOO_LARGE:
-            throw RuntimeError(ErrorNumber::FileTooLarge,
-                               DescribeFileError("File too large", path));
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            throw RuntimeError(ErrorNumber::OutOfMemory, DescribeFileError(kOutOfMemoryText, path));
-        default:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               DescribeFileError("Path/File access error", path) + " (" +
-                                   std::system_category().message(static_cast<int>(err)) + ")");
-    }
 }
 
 EntryKind KindOfAttributes(DWORD attributes) {
@@ -97,7 +60,7 @@ public:
     std::uint64_t Size() override {
         LARGE_INTEGER size{};
         if (!::GetFileSizeEx(handle_, &size))
-            RaiseWin32(::GetLastError(), path_);
+            RaiseSystemError(::GetLastError(), path_, FailedOn::Content);
         return static_cast<std::uint64_t>(size.QuadPart);
     }
 
@@ -112,7 +75,7 @@ public:
                 const DWORD err = ::GetLastError();
                 if (err == ERROR_HANDLE_EOF)
                     break;
-                RaiseWin32(err, path_);
+                RaiseSystemError(err, path_, FailedOn::Content);
             }
             if (got == 0)
                 break;
@@ -129,30 +92,30 @@ public:
             const auto chunk =
                 static_cast<DWORD>(std::min<std::size_t>(count - done, kMaxTransfer));
             if (!::WriteFile(handle_, data + done, chunk, &put, &overlapped))
-                RaiseWin32(::GetLastError(), path_);
+                RaiseSystemError(::GetLastError(), path_, FailedOn::Content);
             if (put == 0)
-                RaiseWin32(ERROR_WRITE_FAULT, path_);
+                RaiseSystemError(ERROR_WRITE_FAULT, path_, FailedOn::Content);
             done += put;
         }
     }
 
     void Flush() override {
         if (!::FlushFileBuffers(handle_))
-            RaiseWin32(::GetLastError(), path_);
+            RaiseSystemError(::GetLastError(), path_, FailedOn::Content);
     }
 
     void Truncate(std::uint64_t length) override {
         FILE_END_OF_FILE_INFO info{};
         info.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
         if (!::SetFileInformationByHandle(handle_, FileEndOfFileInfo, &info, sizeof(info)))
-            RaiseWin32(::GetLastError(), path_);
+            RaiseSystemError(::GetLastError(), path_, FailedOn::Content);
     }
 
     void Close() override {
         const HANDLE handle = handle_;
         handle_ = INVALID_HANDLE_VALUE;
         if (!::CloseHandle(handle))
-            RaiseWin32(::GetLastError(), path_);
+            RaiseSystemError(::GetLastError(), path_, FailedOn::Content);
     }
 
 private:
@@ -201,7 +164,7 @@ private:
             ::CreateFileW(LongPathForm(path).c_str(), access, share, nullptr, disposition,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE)
-            RaiseWin32(::GetLastError(), path);
+            RaiseSystemError(::GetLastError(), path, FailedOn::Content);
         auto file = std::make_unique<WinFile>(handle, path);
         switch (::GetFileType(handle)) {
             case FILE_TYPE_DISK:
@@ -213,7 +176,7 @@ private:
         }
         BY_HANDLE_FILE_INFORMATION info{};
         if (!::GetFileInformationByHandle(handle, &info))
-            RaiseWin32(::GetLastError(), path);
+            RaiseSystemError(::GetLastError(), path, FailedOn::Content);
         const EntryKind kind = KindOfAttributes(info.dwFileAttributes);
         if (kind != EntryKind::Regular)
             RaiseNotRegular(kind, path);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/entry_kind.h"
+
 namespace crds::platform {
 
 namespace fs = std::filesystem;
@@ -25,22 +27,21 @@ enum Attribute : std::uint32_t {
 // True when the path's time stamp can be read (file or folder); never throws.
 bool FileExists(const fs::path& path) noexcept;
 
+#ifdef _WIN32
+// What the names in a held folder go through on Windows (folder_entries.h), where the
+// held folder keeps its path.
 // Deletes a file (a symbolic link itself, never its target); every error is swallowed.
 void KillFile(const fs::path& path) noexcept;
-
 // Renames in place; never replaces an existing file (raises "File already exists").
 // A symbolic link is renamed as a link.
 void RenameNoReplace(const fs::path& from, const fs::path& to);
-
-// Attributes of the path itself (not following a symbolic link).
-std::uint32_t GetAttributes(const fs::path& path);
+// Sets the attributes of the path itself (not following a symbolic link).
 void SetAttributes(const fs::path& path, std::uint32_t attributes);
-
-enum class EntryType { File, Directory, Symlink, Other };  // Other: FIFO, socket, device
+#endif
 
 struct DirEntry {
-    fs::path name;  // bare name
-    EntryType type;
+    fs::path name;             // bare name
+    EntryKind type;            // never Missing
     std::uint32_t attributes;  // kHidden / kSystem / kReadOnly / kDirectory as they apply
 };
 
@@ -59,12 +60,5 @@ fs::path ProgramFolder();
 // Makes sure a rename or delete in `folder` reaches the disk (fsync of the folder);
 // errors ignored.
 void SyncFolder(const fs::path& folder) noexcept;
-
-namespace detail {
-// The fallback RenameNoReplace takes where the file system cannot rename without
-// replacing in one step: a hard link under the new name, then the old name removed.
-// Exposed so tests can exercise it on any file system.
-void RenameByLink(const fs::path& from, const fs::path& to);
-}  // namespace detail
 
 }  // namespace crds::platform

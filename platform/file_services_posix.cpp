@@ -13,31 +13,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 
+#include "platform/descriptor.h"
 #include "platform/file_services.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
 namespace {
 
-// Closes a descriptor or directory stream on every way out.
-class Fd {
-public:
-    explicit Fd(int fd) noexcept : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
-
+// Closes a directory stream on every way out.
 class Dir {
 public:
     explicit Dir(DIR* dir) noexcept : dir_(dir) {}
@@ -53,69 +39,14 @@ private:
     DIR* dir_;
 };
 
-std::string Describe(const char* what, const fs::path& path) {
-    return std::string(what) + ": " + path.string();
-}
-
-// One place turns an errno into the runtime error a user sees. `missingIsFolder`
-// chooses between "File not found" and "Path not found" for ENOENT.
-[[noreturn]] void RaiseErrno(int err, const fs::path& path, bool missingIsFolder = false) {
-    switch (err) {
-        case ENOENT:
-            if (missingIsFolder) {
-                throw RuntimeError(ErrorNumber::PathNotFound, Describe("Path not found", path));
-            }
-            throw RuntimeError(ErrorNumber::FileNotFound, Describe("File not found", path));
-        case ENOTDIR:
-            throw RuntimeError(ErrorNumber::PathNotFound, Describe("Path not found", path));
-        case EEXIST:
-        case ENOTEMPTY:
-            throw RuntimeError(ErrorNumber::FileAlreadyExists,
-                               Describe("File already exists", path));
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            throw RuntimeError(ErrorNumber::PermissionDenied, Describe("Permission denied", path));
-        default:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               Describe("Path/File access error", path) + " (" +
-                                   std::generic_category().message(err) + ")");
-    }
-}
-
 bool IsHiddenName(const char* name) {
     return name[0] == '.';
-}
-
-std::uint32_t AttributesOf(const struct stat& st, const fs::path& path) {
-    std::uint32_t attributes = 0;
-    const std::string name = path.filename().string();
-    if (!name.empty() && IsHiddenName(name.c_str()))
-        attributes |= kHidden;
-    if (S_ISDIR(st.st_mode)) {
-        attributes |= kDirectory;
-    } else {
-        attributes |= kArchive;
-    }
-    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
-        attributes |= kReadOnly;
-    return attributes;
-}
-
-EntryType TypeOfMode(mode_t mode) {
-    if (S_ISREG(mode))
-        return EntryType::File;
-    if (S_ISDIR(mode))
-        return EntryType::Directory;
-    if (S_ISLNK(mode))
-        return EntryType::Symlink;
-    return EntryType::Other;
 }
 
 std::vector<DirEntry> ReadFolder(const fs::path& folder, bool withStatus) {
     const Dir dir(::opendir(folder.c_str()));
     if (dir.get() == nullptr)
-        RaiseErrno(errno, folder, true);
+        RaiseSystemError(errno, folder, FailedOn::Folder);
     const int fd = ::dirfd(dir.get());
 
     std::vector<DirEntry> entries;
@@ -124,45 +55,28 @@ std::vector<DirEntry> ReadFolder(const fs::path& folder, bool withStatus) {
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
             if (errno != 0)
-                RaiseErrno(errno, folder, true);
+                RaiseSystemError(errno, folder, FailedOn::Folder);
             break;
         }
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
 
-        EntryType type = EntryType::Other;
+        EntryKind type = KindOfDirentType(entry->d_type);
         std::uint32_t attributes = IsHiddenName(name) ? std::uint32_t{kHidden} : 0u;
-        bool needStatus = withStatus;
-        switch (entry->d_type) {
-            case DT_REG:
-                type = EntryType::File;
-                break;
-            case DT_DIR:
-                type = EntryType::Directory;
-                break;
-            case DT_LNK:
-                type = EntryType::Symlink;
-                break;
-            case DT_UNKNOWN:
-                needStatus = true;
-                break;
-            default:
-                type = EntryType::Other;
-                break;
-        }
+        const bool needStatus = withStatus || type == EntryKind::Missing;
         if (needStatus) {
             struct stat st {};
             // An entry that vanished since the listing is left out, as a later
             // listing would not show it either.
             if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            type = TypeOfMode(st.st_mode);
+            type = KindOfMode(st.st_mode);
             if (withStatus && !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
                 attributes |= kReadOnly;
             }
         }
-        if (type == EntryType::Directory) {
+        if (type == EntryKind::Directory) {
             attributes |= kDirectory;
         } else if (withStatus) {
             attributes |= kArchive;
@@ -182,121 +96,6 @@ bool FileExists(const fs::path& path) noexcept {
     // The path's own time stamp: a symbolic link exists even when its target does not.
     struct stat st {};
     return !path.empty() && ::lstat(path.c_str(), &st) == 0;
-}
-
-void KillFile(const fs::path& path) noexcept {
-    // unlink removes a link itself and refuses folders; errors are not reported.
-    if (!path.empty())
-        (void)::unlink(path.c_str());
-}
-
-namespace detail {
-
-void RenameByLink(const fs::path& from, const fs::path& to) {
-    // linkat without AT_SYMLINK_FOLLOW links the symbolic link itself. It fails with
-    // EEXIST when the new name is taken, so nothing is ever replaced.
-    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
-        const int err = errno;
-        if (err == ENOENT) {
-            struct stat st {};
-            if (::lstat(from.c_str(), &st) != 0)
-                RaiseErrno(ENOENT, from);
-            RaiseErrno(ENOENT, to.parent_path(), true);
-        }
-        RaiseErrno(err, err == EEXIST ? to : from);
-    }
-    if (::unlink(from.c_str()) != 0) {
-        const int err = errno;
-        (void)::unlink(to.c_str());  // undo: the file keeps its old name only
-        RaiseErrno(err, from);
-    }
-}
-
-}  // namespace detail
-
-namespace {
-
-// 1 = renamed, 0 = this kernel or file system cannot do it in one step, else throws.
-bool RenameExclusive(const fs::path& from, const fs::path& to) {
-#if defined(__linux__) && defined(SYS_renameat2)
-    constexpr unsigned kNoReplace = 1;  // RENAME_NOREPLACE
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kNoReplace) == 0) {
-        return true;
-    }
-    const int err = errno;
-    if (err == EINVAL || err == ENOSYS || err == ENOTSUP)
-        return false;
-    if (err == ENOENT) {
-        struct stat st {};
-        if (::lstat(from.c_str(), &st) != 0)
-            RaiseErrno(ENOENT, from);
-        RaiseErrno(ENOENT, to.parent_path(), true);
-    }
-    RaiseErrno(err, err == EEXIST ? to : from);
-#else
-    (void)from;
-    (void)to;
-    return false;
-#endif
-}
-
-}  // namespace
-
-void RenameNoReplace(const fs::path& from, const fs::path& to) {
-    // First choice: the kernel's atomic no-replace rename (Linux renameat2). Where the
-    // file system does not offer it, a hard link under the new name is just as exclusive
-    // (link never replaces). Where hard links are not possible either (some file systems,
-    // folders), a check right before a plain rename is the last resort: the gap between
-    // the two is tiny, and the folder belongs to the user who started the run.
-    if (RenameExclusive(from, to))
-        return;
-
-    struct stat st {};
-    if (::lstat(from.c_str(), &st) != 0)
-        RaiseErrno(errno, from);
-    if (!S_ISDIR(st.st_mode)) {
-        try {
-            detail::RenameByLink(from, to);
-            return;
-        } catch (const RuntimeError& error) {
-            if (error.number() != ErrorNumber::PermissionDenied &&
-                error.number() != ErrorNumber::PathFileAccess) {
-                throw;
-            }
-            // EPERM / ENOTSUP / EMLINK / EXDEV: no hard links here; try the last resort.
-        }
-    }
-    if (::lstat(to.c_str(), &st) == 0)
-        RaiseErrno(EEXIST, to);
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        RaiseErrno(errno, from);
-}
-
-std::uint32_t GetAttributes(const fs::path& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        RaiseErrno(errno, path);
-    return AttributesOf(st, path);
-}
-
-void SetAttributes(const fs::path& path, std::uint32_t attributes) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        RaiseErrno(errno, path);
-    // A link has no permissions of its own, and its target is not ours to change.
-    if (S_ISLNK(st.st_mode))
-        return;
-    // Hidden and system cannot be set on POSIX (hidden is part of the name).
-    mode_t mode = st.st_mode & 07777;
-    if ((attributes & kReadOnly) != 0) {
-        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-    } else {
-        mode |= S_IWUSR;
-    }
-    if (mode == (st.st_mode & 07777))
-        return;
-    if (::chmod(path.c_str(), mode) != 0)
-        RaiseErrno(errno, path);
 }
 
 std::vector<DirEntry> ListDirectory(const fs::path& folder) {
@@ -327,7 +126,8 @@ fs::path ProgramFolder() {
 }
 
 void SyncFolder(const fs::path& folder) noexcept {
-    const Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor fd(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0)
         (void)::fsync(fd.get());
 }

@@ -6,54 +6,16 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <string>
-#include <system_error>
 
 #include "platform/file_services.h"
 #include "platform/long_path.h"
-#include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
 namespace {
 
 constexpr DWORD kAttributeMask = kReadOnly | kHidden | kSystem | kDirectory | kArchive;
-
-std::string Utf8(const fs::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-std::string Describe(const char* what, const fs::path& path) {
-    return std::string(what) + ": " + Utf8(path);
-}
-
-// One place turns a system error code into the runtime error a user sees.
-[[noreturn]] void RaiseError(DWORD err, const fs::path& path) {
-    switch (err) {
-        case ERROR_FILE_NOT_FOUND:
-            throw RuntimeError(ErrorNumber::FileNotFound, Describe("File not found", path));
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_DIRECTORY:
-            throw RuntimeError(ErrorNumber::PathNotFound, Describe("Path not found", path));
-        case ERROR_ALREADY_EXISTS:
-        case ERROR_FILE_EXISTS:
-            throw RuntimeError(ErrorNumber::FileAlreadyExists,
-                               Describe("File already exists", path));
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT:
-            throw RuntimeError(ErrorNumber::PermissionDenied, Describe("Permission denied", path));
-        default:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               Describe("Path/File access error", path) + " (" +
-                                   std::system_category().message(static_cast<int>(err)) + ")");
-    }
-}
 
 bool IsLink(DWORD attributes, DWORD reparseTag) {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
@@ -97,43 +59,21 @@ void KillFile(const fs::path& path) noexcept {
     ::DeleteFileW(LongPathForm(path).c_str());
 }
 
-namespace detail {
-
-void RenameByLink(const fs::path& from, const fs::path& to) {
-    if (!::CreateHardLinkW(LongPathForm(to).c_str(), LongPathForm(from).c_str(), nullptr)) {
-        const DWORD err = ::GetLastError();
-        RaiseError(err, err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? to : from);
-    }
-    if (!::DeleteFileW(LongPathForm(from).c_str())) {
-        const DWORD err = ::GetLastError();
-        ::DeleteFileW(LongPathForm(to).c_str());  // undo: the file keeps its old name only
-        RaiseError(err, from);
-    }
-}
-
-}  // namespace detail
-
 void RenameNoReplace(const fs::path& from, const fs::path& to) {
     // Without MOVEFILE_REPLACE_EXISTING the system refuses to replace anything, in one
     // step; a symbolic link is moved as the link.
     if (!::MoveFileExW(LongPathForm(from).c_str(), LongPathForm(to).c_str(), 0)) {
         const DWORD err = ::GetLastError();
-        RaiseError(err, err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? to : from);
+        RaiseSystemError(err, err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? to : from,
+                         FailedOn::Entry);
     }
-}
-
-std::uint32_t GetAttributes(const fs::path& path) {
-    const DWORD attributes = ::GetFileAttributesW(LongPathForm(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        RaiseError(::GetLastError(), path);
-    return attributes & kAttributeMask;
 }
 
 void SetAttributes(const fs::path& path, std::uint32_t attributes) {
     const DWORD value = attributes & (kReadOnly | kHidden | kSystem | kArchive);
     if (!::SetFileAttributesW(LongPathForm(path).c_str(),
                               value == 0 ? FILE_ATTRIBUTE_NORMAL : value)) {
-        RaiseError(::GetLastError(), path);
+        RaiseSystemError(::GetLastError(), path, FailedOn::Entry);
     }
 }
 
@@ -148,25 +88,25 @@ std::vector<DirEntry> ListDirectory(const fs::path& folder) {
         const DWORD err = ::GetLastError();
         if (err == ERROR_FILE_NOT_FOUND)
             return entries;  // a drive root with nothing on it
-        RaiseError(err == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : err, folder);
+        RaiseSystemError(err, folder, FailedOn::Folder);
     }
     do {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..")
             continue;
-        EntryType type = EntryType::File;
+        EntryKind type = EntryKind::Regular;
         if (IsLink(data.dwFileAttributes, data.dwReserved0)) {
-            type = EntryType::Symlink;
+            type = EntryKind::Symlink;
         } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            type = EntryType::Directory;
+            type = EntryKind::Directory;
         } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-            type = EntryType::Other;
+            type = EntryKind::Device;
         }
         entries.push_back(DirEntry{fs::path(name), type, data.dwFileAttributes & kAttributeMask});
     } while (::FindNextFileW(find.get(), &data));
     const DWORD err = ::GetLastError();
     if (err != ERROR_NO_MORE_FILES)
-        RaiseError(err, folder);
+        RaiseSystemError(err, folder, FailedOn::Folder);
     // Code-unit order of the names: the same order on every run.
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
         return a.name.native() < b.name.native();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/entry_kind.h"
 #include "platform/file_io.h"
 #include "platform/file_services.h"
 #include "platform/folder_handle.h"
@@ -23,10 +24,8 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-enum class EntryKindAt { File, Folder, Symlink, Other };
-
 struct EntryState {
-    EntryKindAt kind = EntryKindAt::Other;
+    EntryKind kind = EntryKind::Other;  // never Missing
     FileIdentity identity;
     std::uint64_t links = 0;  // hard links (names) of the file
     std::uint64_t size = 0;   // bytes of content (of a file)
@@ -52,6 +51,18 @@ std::optional<EntryState> LookAtOpen(NativeFile file) noexcept;
 // naming `to` when it is taken). A symbolic link is renamed as a link.
 void RenameInFolder(const FolderHandle& folder, const std::filesystem::path& from,
                     const std::filesystem::path& to);
+
+#ifndef _WIN32
+namespace detail {
+// What RenameInFolder falls back on where the kernel or file system has no rename that
+// refuses to replace: a hard link under the new name, then the old name removed (a
+// link never replaces either); where there are no hard links (folders, some file
+// systems), a look right before a plain rename. Exposed so that tests reach it on any
+// file system.
+void RenameInFolderFallback(const FolderHandle& folder, const std::filesystem::path& from,
+                            const std::filesystem::path& to);
+}  // namespace detail
+#endif
 
 // Adds read and write for the owner to the file `name`, and nothing else; a link is
 // left alone. On Windows: archive alone (read-only, hidden and system would stop the

@@ -8,10 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
 #include "platform/folder_entries.h"
-#include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
@@ -19,37 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void RaiseAt(int err, const fs::path& path) {
-    const std::string shown = path.string();
-    switch (err) {
-        case ENOENT:
-            throw RuntimeError(ErrorNumber::FileNotFound, "File not found: " + shown);
-        case ENOTDIR:
-            throw RuntimeError(ErrorNumber::PathNotFound, "Path not found: " + shown);
-        case EEXIST:
-        case ENOTEMPTY:
-            throw RuntimeError(ErrorNumber::FileAlreadyExists, "File already exists: " + shown);
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            throw RuntimeError(ErrorNumber::PermissionDenied, "Permission denied: " + shown);
-        case EIO:
-            throw RuntimeError(ErrorNumber::PathFileAccess, "Device I/O error: " + shown);
-        default:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               "Path/File access error: " + shown + " (" +
-                                   std::generic_category().message(err) + ")");
-    }
-}
-
 EntryState StateOf(const struct stat& st) {
     EntryState state;
-    if (S_ISREG(st.st_mode))
-        state.kind = EntryKindAt::File;
-    else if (S_ISDIR(st.st_mode))
-        state.kind = EntryKindAt::Folder;
-    else if (S_ISLNK(st.st_mode))
-        state.kind = EntryKindAt::Symlink;
+    state.kind = KindOfMode(st.st_mode);
     state.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     state.links = static_cast<std::uint64_t>(st.st_nlink);
     state.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -66,7 +37,7 @@ bool RenameExclusiveAt(int fd, const fs::path& from, const fs::path& to,
     const int err = errno;
     if (err == EINVAL || err == ENOSYS || err == ENOTSUP)
         return false;
-    RaiseAt(err, folder.PathOf(err == EEXIST ? to : from));
+    RaiseSystemError(err, folder.PathOf(err == EEXIST ? to : from), FailedOn::Entry);
 #else
     (void)fd;
     (void)from;
@@ -92,7 +63,7 @@ std::optional<EntryState> EntryAt(const FolderHandle& folder, const fs::path& na
     const int err = errno;
     if (err == ENOENT)
         return std::nullopt;
-    RaiseAt(err, folder.PathOf(name));
+    RaiseSystemError(err, folder.PathOf(name), FailedOn::Entry);
 }
 
 std::optional<EntryState> LookAtPath(const fs::path& path) noexcept {
@@ -110,33 +81,39 @@ std::optional<EntryState> LookAtOpen(NativeFile file) noexcept {
 }
 
 void RenameInFolder(const FolderHandle& folder, const fs::path& from, const fs::path& to) {
+    if (!RenameExclusiveAt(folder.native(), from, to, folder))
+        detail::RenameInFolderFallback(folder, from, to);
+}
+
+namespace detail {
+
+void RenameInFolderFallback(const FolderHandle& folder, const fs::path& from, const fs::path& to) {
     const int fd = folder.native();
-    if (RenameExclusiveAt(fd, from, to, folder))
-        return;
-    // A hard link under the new name is just as exclusive (link never replaces); where
-    // there are no hard links, a look right before a plain rename is the last resort.
     struct stat st {};
     if (::fstatat(fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        RaiseAt(errno, folder.PathOf(from));
+        RaiseSystemError(errno, folder.PathOf(from), FailedOn::Entry);
     if (!S_ISDIR(st.st_mode)) {
+        // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself.
         if (::linkat(fd, from.c_str(), fd, to.c_str(), 0) == 0) {
             if (::unlinkat(fd, from.c_str(), 0) != 0) {
                 const int err = errno;
                 (void)::unlinkat(fd, to.c_str(), 0);  // undo: the old name only
-                RaiseAt(err, folder.PathOf(from));
+                RaiseSystemError(err, folder.PathOf(from), FailedOn::Entry);
             }
             return;
         }
         if (errno == EEXIST)
-            RaiseAt(EEXIST, folder.PathOf(to));
+            RaiseSystemError(EEXIST, folder.PathOf(to), FailedOn::Entry);
     }
     if (::fstatat(fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        RaiseAt(EEXIST, folder.PathOf(to));
+        RaiseSystemError(EEXIST, folder.PathOf(to), FailedOn::Entry);
     if (errno != ENOENT)  // a look that failed tells nothing: the name may be taken
-        RaiseAt(errno, folder.PathOf(to));
+        RaiseSystemError(errno, folder.PathOf(to), FailedOn::Entry);
     if (::renameat(fd, from.c_str(), fd, to.c_str()) != 0)
-        RaiseAt(errno, folder.PathOf(from));
+        RaiseSystemError(errno, folder.PathOf(from), FailedOn::Entry);
 }
+
+}  // namespace detail
 
 void AddOwnerReadWrite(const FolderHandle& folder, const fs::path& name) noexcept {
     struct stat st {};
@@ -152,32 +129,32 @@ void AddOwnerReadWrite(const FolderHandle& folder, const fs::path& name) noexcep
 void SetArchiveAt(const FolderHandle& folder, const fs::path& name) {
     struct stat st {};
     if (::fstatat(folder.native(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        RaiseAt(errno, folder.PathOf(name));
+        RaiseSystemError(errno, folder.PathOf(name), FailedOn::Entry);
     // A link has no permissions of its own, and its target is not ours to change.
     if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0)
         return;
     const mode_t mode = (st.st_mode & 07777) | S_IWUSR;
     if (::fchmodat(folder.native(), name.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
-        RaiseAt(errno, folder.PathOf(name));
+        RaiseSystemError(errno, folder.PathOf(name), FailedOn::Entry);
 }
 
 void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile) {
     if (name.empty())
         return;
     if (::unlinkat(folder.native(), name.c_str(), 0) != 0 && errno != ENOENT)
-        RaiseAt(errno, folder.PathOf(name));
+        RaiseSystemError(errno, folder.PathOf(name), FailedOn::Entry);
 }
 
 std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {
     // A descriptor of its own: the stream reads from its own position and closes it.
     const int fd = ::openat(folder.native(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        RaiseAt(errno, folder.path());
+        RaiseSystemError(errno, folder.path(), FailedOn::Folder);
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
         const int err = errno;
         ::close(fd);
-        RaiseAt(err, folder.path());
+        RaiseSystemError(err, folder.path(), FailedOn::Folder);
     }
     std::vector<DirEntry> entries;
     int err = 0;
@@ -191,31 +168,21 @@ std::vector<DirEntry> ListFolderAt(const FolderHandle& folder) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        EntryType type = EntryType::Other;
-        unsigned char kind = entry->d_type;
-        if (kind == DT_UNKNOWN) {
+        EntryKind type = KindOfDirentType(entry->d_type);
+        if (type == EntryKind::Missing) {
             struct stat st {};
             if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;  // gone since the listing
-            kind = S_ISREG(st.st_mode)   ? DT_REG
-                   : S_ISDIR(st.st_mode) ? DT_DIR
-                   : S_ISLNK(st.st_mode) ? DT_LNK
-                                         : DT_UNKNOWN;
+            type = KindOfMode(st.st_mode);
         }
-        if (kind == DT_REG)
-            type = EntryType::File;
-        else if (kind == DT_DIR)
-            type = EntryType::Directory;
-        else if (kind == DT_LNK)
-            type = EntryType::Symlink;
         std::uint32_t attributes = name[0] == '.' ? std::uint32_t{kHidden} : 0u;
-        if (type == EntryType::Directory)
+        if (type == EntryKind::Directory)
             attributes |= kDirectory;
         entries.push_back(DirEntry{fs::path(name), type, attributes});
     }
     ::closedir(dir);
     if (err != 0)
-        RaiseAt(err, folder.path());
+        RaiseSystemError(err, folder.path(), FailedOn::Folder);
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
         return a.name.native() < b.name.native();
     });
@@ -237,7 +204,7 @@ void FlushFolder(const FolderHandle& folder) {
     // EBADF: a folder held only as a place (O_PATH); the others: no flush offered here.
     if (err == EBADF || err == EINVAL || err == ENOTSUP || err == EROFS)
         return;
-    RaiseAt(err, folder.path());
+    RaiseSystemError(err, folder.path(), FailedOn::Folder);
 }
 
 }  // namespace crds::platform

@@ -4,13 +4,10 @@
 
 #include <windows.h>
 
-#include <system_error>
-
 #include "platform/file_services.h"
 #include "platform/folder_entries.h"
 #include "platform/long_path.h"
-#include "platform/path_text.h"
-#include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
@@ -24,27 +21,16 @@ std::optional<EntryState> StateOfHandle(HANDLE handle) {
         return std::nullopt;
     EntryState state;
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        state.kind = EntryKindAt::Symlink;
+        state.kind = EntryKind::Symlink;
     else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        state.kind = EntryKindAt::Folder;
+        state.kind = EntryKind::Directory;
     else
-        state.kind = EntryKindAt::File;
+        state.kind = EntryKind::Regular;
     state.identity = {info.dwVolumeSerialNumber,
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     state.links = info.nNumberOfLinks;
     state.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return state;
-}
-
-// A failure at `path` in the words a look at a name uses.
-[[noreturn]] void RaiseAt(DWORD err, const fs::path& path) {
-    // A file whose delete waits for another program's handle refuses opens too: its
-    // name is still there.
-    if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION)
-        throw RuntimeError(ErrorNumber::PermissionDenied, "Permission denied: " + PathUtf8(path));
-    throw RuntimeError(ErrorNumber::PathFileAccess,
-                       "Path/File access error: " + PathUtf8(path) + " (" +
-                           std::system_category().message(static_cast<int>(err)) + ")");
 }
 
 bool NameFree(DWORD err) {
@@ -90,7 +76,9 @@ std::optional<EntryState> EntryAt(const FolderHandle& folder, const fs::path& na
         if (state)
             return state;
     }
-    RaiseAt(err, path);
+    // A file whose delete waits for another program's handle refuses opens too: its
+    // name is still there.
+    RaiseSystemError(err, path, FailedOn::Entry);
 }
 
 std::optional<EntryState> LookAtOpen(NativeFile file) noexcept {
@@ -134,7 +122,7 @@ void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile open)
         const DWORD err = ::GetLastError();
         if (NameFree(err))
             return;
-        RaiseAt(err, path);
+        RaiseSystemError(err, path, FailedOn::Entry);
     }
     bool removed = true;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -147,7 +135,7 @@ void RemoveAt(const FolderHandle& folder, const fs::path& name, NativeFile open)
     if (!removed) {
         const DWORD err = ::GetLastError();
         if (!NameFree(err))
-            RaiseAt(err, path);
+            RaiseSystemError(err, path, FailedOn::Entry);
     }
 }
 

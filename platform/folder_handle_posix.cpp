@@ -8,39 +8,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
-#include "platform/file_io.h"
 #include "platform/folder_handle.h"
-#include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-[[noreturn]] void RaiseFolderErrno(int err, const fs::path& path) {
-    switch (err) {
-        case ENOENT:
-        case ENOTDIR:
-        case ELOOP:  // O_NOFOLLOW met a link: no folder of ours is there
-            throw RuntimeError(ErrorNumber::PathNotFound,
-                               DescribeFileError("Path not found", path));
-        case EACCES:
-        case EPERM:
-            throw RuntimeError(ErrorNumber::PermissionDenied,
-                               DescribeFileError("Permission denied", path));
-        case EMFILE:
-        case ENFILE:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               DescribeFileError("Too many open folders", path));
-        default:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               DescribeFileError("Path/File access error", path) + " (" +
-                                   std::generic_category().message(err) + ")");
-    }
-}
 
 std::shared_ptr<const FolderHandle> OpenAt(int at, const char* name, bool follow,
                                            const fs::path& shown) {
@@ -57,7 +33,7 @@ std::shared_ptr<const FolderHandle> OpenAt(int at, const char* name, bool follow
     }
 #endif
     if (fd < 0)
-        RaiseFolderErrno(errno, shown);
+        RaiseSystemError(errno, shown, FailedOn::Folder);
     return std::make_shared<const FolderHandle>(fd, shown);
 }
 

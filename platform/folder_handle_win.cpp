@@ -5,12 +5,9 @@
 
 #include <windows.h>
 
-#include <system_error>
-
-#include "platform/file_io.h"
 #include "platform/folder_handle.h"
 #include "platform/long_path.h"
-#include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds {
 
@@ -26,18 +23,17 @@ std::shared_ptr<const FolderHandle> OpenFolderPath(const fs::path& path, bool fo
         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
+        // Whatever else stops the open, no folder of ours is there.
         const DWORD err = ::GetLastError();
-        if (err == ERROR_ACCESS_DENIED)
-            throw RuntimeError(ErrorNumber::PermissionDenied,
-                               DescribeFileError("Permission denied", shown));
-        throw RuntimeError(ErrorNumber::PathNotFound, DescribeFileError("Path not found", shown));
+        RaiseSystemError(err == ERROR_ACCESS_DENIED ? err : ERROR_PATH_NOT_FOUND, shown,
+                         FailedOn::Folder);
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (!follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
         ::CloseHandle(handle);
-        throw RuntimeError(ErrorNumber::PathNotFound, DescribeFileError("Path not found", shown));
+        RaiseSystemError(ERROR_PATH_NOT_FOUND, shown, FailedOn::Folder);
     }
     return std::make_shared<const FolderHandle>(handle, shown);
 }

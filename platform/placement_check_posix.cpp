@@ -15,6 +15,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/descriptor.h"
 #include "platform/placement_check.h"
 
 #ifdef __linux__
@@ -30,22 +31,6 @@ namespace crds::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Closes the descriptor it holds.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::string ErrnoText(int err) {
     return std::generic_category().message(err);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "platform/placement_check.h"
 
 namespace crds::platform {
@@ -17,21 +18,6 @@ namespace crds::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            ::CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 std::string Narrow(const wchar_t* text) {
     std::string out;
@@ -182,8 +168,8 @@ FilePlacement ReadPlacement(const fs::path& path, bool) noexcept {
     HANDLE opened = open(FILE_READ_ATTRIBUTES | FILE_READ_DATA);
     if (opened == INVALID_HANDLE_VALUE)
         opened = open(FILE_READ_ATTRIBUTES);
-    const Handle file(opened);
-    if (file.get() == INVALID_HANDLE_VALUE) {
+    const Descriptor file(opened);
+    if (!file.valid()) {
         FilePlacement placement;
         placement.failure = "cannot be opened";
         return placement;

@@ -1,6 +1,7 @@
 #include "platform/shown_text.h"
 
 #include "platform/path_text.h"
+#include "platform/utf8.h"
 
 namespace crds {
 
@@ -19,36 +20,12 @@ void AppendHex(std::string& out, unsigned char byte) {
     out += kDigits[byte & 0x0F];
 }
 
-// The length of the UTF-8 sequence starting at `at`, 0 when it is no valid sequence.
+// The length of the UTF-8 sequence starting at `at`, 0 when it is no valid sequence or
+// a C1 control, which is escaped like the bytes that are no UTF-8.
 std::size_t SequenceLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    char32_t min = 0;
     char32_t code = 0;
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, min = 0x80, code = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, min = 0x800, code = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, min = 0x10000, code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    if (code >= 0x80 && code <= 0x9F)
-        return 0;  // C1 controls: escaped like bytes
-    return length;
+    const std::size_t length = Utf8SequenceAt(text, at, &code);
+    return length != 0 && code >= 0x80 && code <= 0x9F ? 0 : length;
 }
 
 }  // namespace

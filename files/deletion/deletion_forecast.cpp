@@ -99,14 +99,18 @@ DeletionForecast ForecastDeletion(const FileInFolder& file, const RewriteOptions
     if (!state)
         return forecast;
     switch (state->kind) {
-        case platform::EntryKindAt::Folder:
+        case EntryKind::Directory:
             forecast.kind = ForecastKind::NotAFile;
             forecast.detail = "a folder: left alone";
             return forecast;
-        case platform::EntryKindAt::File:
-        case platform::EntryKindAt::Symlink:
+        case EntryKind::Regular:
+        case EntryKind::Symlink:
             break;
-        case platform::EntryKindAt::Other:
+        case EntryKind::Missing:
+        case EntryKind::Fifo:
+        case EntryKind::Socket:
+        case EntryKind::Device:
+        case EntryKind::Other:
             forecast.kind = ForecastKind::NotAFile;
             forecast.detail = "not a regular file: it would be removed without being overwritten";
             break;
@@ -116,11 +120,11 @@ DeletionForecast ForecastDeletion(const FileInFolder& file, const RewriteOptions
         forecast.detail = std::move(why);
         return forecast;
     }
-    if (state->kind == platform::EntryKindAt::Symlink) {
+    if (state->kind == EntryKind::Symlink) {
         forecast.kind = ForecastKind::SymbolicLink;
         return forecast;
     }
-    if (state->kind != platform::EntryKindAt::File)
+    if (state->kind != EntryKind::Regular)
         return forecast;
     if (state->links > 1) {
         forecast.kind = ForecastKind::OtherLinks;

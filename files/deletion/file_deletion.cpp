@@ -134,7 +134,7 @@ std::optional<StepError> FileDeletion::Rename() {
         // Only a free name means the file is not there; a look that fails otherwise stops
         // the rename with its error.
         before_ = platform::EntryAt(*folderHandle_, fs::path(name_));
-        if (before_ && before_->kind == platform::EntryKindAt::Folder) {
+        if (before_ && before_->kind == EntryKind::Directory) {
             throw RuntimeError(
                 ErrorNumber::PathFileAccess,
                 "Path/File access error: " + PathUtf8(outcome_.listed) + " (a folder, not a file)");
@@ -192,7 +192,7 @@ void FileDeletion::RenameToFreeName() {
 std::optional<StepError> FileDeletion::Rewrite() {
     if (!outcome_.renamed)
         return std::nullopt;
-    if (before_ && before_->kind == platform::EntryKindAt::Symlink) {
+    if (before_ && before_->kind == EntryKind::Symlink) {
         outcome_.rewrite = RewriteResult::SymbolicLink;
         return std::nullopt;
     }

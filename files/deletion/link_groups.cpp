@@ -33,7 +33,7 @@ std::vector<std::size_t> WholeLinkGroups(const std::vector<FileInFolder>& files)
     for (std::size_t i = 0; i < files.size(); ++i) {
         const FileInFolder& file = files[i];
         const std::optional<platform::EntryState> state = StateOf(file);
-        if (!state || state->kind != platform::EntryKindAt::File || state->links < 2)
+        if (!state || state->kind != EntryKind::Regular || state->links < 2)
             continue;
         const auto key = std::make_pair(state->identity.device, state->identity.object);
         auto [it, added] = byFile.try_emplace(key, Seen{i, state->links, {}});

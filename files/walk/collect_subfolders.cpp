@@ -37,7 +37,7 @@ FolderList NextLevel(const FolderList& level, const EventPump& pump, const Folde
             if ((entry.attributes & (platform::kHidden | platform::kSystem)) != 0)
                 continue;
             Pump(pump);
-            if (entry.type != platform::EntryType::Directory)
+            if (entry.type != EntryKind::Directory)
                 continue;  // links included
             const auto& name = entry.name.native();
 #ifdef _WIN32

@@ -1,8 +1,10 @@
 #pragma once
-// The files of a whole folder tree, as "Add All File(s) In Folder", a dropped folder and
-// `crds-cli delete --recursive` collect them: the folder list of CollectSubfolders, then
-// each folder's files from ListFolderFiles with the pattern "*." + extension, names
-// beginning with '~' (office lock and temporary files) left out.
+// The files of a whole folder tree, as a folder dropped on the window gives them (and
+// "Add All File(s) In Folder", by the same rules, step by step): the folder list of
+// CollectSubfolders, then each folder's files from ListFolderFiles with the pattern
+// "*." + extension, names beginning with '~' (office lock and temporary files) left out.
+// `crds-cli delete --recursive` does not come here: WalkOpenTree (open_tree_walk.h)
+// takes every file, inside folders held open.
 
 #include <filesystem>
 #include <functional>

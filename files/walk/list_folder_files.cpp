@@ -20,12 +20,12 @@ std::vector<fs::path> ListFolderFiles(const fs::path& folder, std::string_view p
 #endif
     const WildcardPattern wildcard(pattern);
     for (auto& entry : platform::ListDirectoryTypes(folder)) {
-        if (entry.type == platform::EntryType::Symlink) {
+        if (entry.type == EntryKind::Symlink) {
             // Listed as itself when it leads to a file: the run then removes the link.
             std::error_code ec;
             if (!fs::is_regular_file(fs::status(folder / entry.name, ec)))
                 continue;
-        } else if (entry.type != platform::EntryType::File) {
+        } else if (entry.type != EntryKind::Regular) {
             continue;
         }
         if (wildcard.Matches(PathUtf8(entry.name)))

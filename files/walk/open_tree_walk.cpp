@@ -52,10 +52,10 @@ void WalkOpenTree(const fs::path& root, std::string_view extension, const Folder
         }
         for (auto& entry : entries) {
             const fs::path shown = folder->PathOf(entry.name);
-            if (entry.type == platform::EntryType::Directory) {
+            if (entry.type == EntryKind::Directory) {
                 const std::optional<platform::EntryState> state =
                     platform::LookAt(*open, entry.name);
-                if (!state || state->kind != platform::EntryKindAt::Folder) {
+                if (!state || state->kind != EntryKind::Directory) {
                     report(shown, RuntimeError(ErrorNumber::PathNotFound,
                                                DescribeFileError("Path not found", shown)));
                     continue;
@@ -69,7 +69,7 @@ void WalkOpenTree(const fs::path& root, std::string_view extension, const Folder
                 pending.push_back(folder->Child(entry.name, state->identity));
                 continue;
             }
-            if (entry.type == platform::EntryType::Other)
+            if (IsSpecialFile(entry.type))
                 continue;
             if (pattern && !pattern->Matches(entry.name.string()))
                 continue;

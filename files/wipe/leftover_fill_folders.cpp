@@ -26,7 +26,7 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
 }
 
 bool IsMarker(const platform::DirEntry& entry) {
-    return entry.type == platform::EntryType::File && entry.name == fs::path(kWipeMarkerName);
+    return entry.type == EntryKind::Regular && entry.name == fs::path(kWipeMarkerName);
 }
 
 // Why the folder holds something that is neither a fill file of ours nor the marker, or
@@ -35,7 +35,7 @@ std::string ForeignEntry(const std::vector<platform::DirEntry>& entries) {
     for (const auto& entry : entries) {
         if (IsMarker(entry))
             continue;
-        if (entry.type != platform::EntryType::File || !IsFillFileName(entry.name))
+        if (entry.type != EntryKind::Regular || !IsFillFileName(entry.name))
             return "it holds " + PathUtf8(entry.name) + ", which is not a fill file";
     }
     return {};
@@ -108,7 +108,7 @@ LeftoverCleanup RemoveLeftoverFillFolders(const FolderHandle& place,
         return cleanup;
     }
     for (const auto& entry : entries) {
-        if (entry.type != platform::EntryType::Directory || !IsWipeFolderName(entry.name))
+        if (entry.type != EntryKind::Directory || !IsWipeFolderName(entry.name))
             continue;
         const fs::path shown = place.PathOf(entry.name);
         // Opened without following a link, and judged by what the handle shows: a name

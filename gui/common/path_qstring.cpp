@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace crds {
 
 namespace fs = std::filesystem;
@@ -22,36 +24,6 @@ namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;  // + byte 0x80..0xFF
 
-// The length of the valid UTF-8 sequence at `at`, 0 when there is none.
-std::size_t ValidSequence(const std::string& bytes, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length;
-    char32_t code;
-    char32_t least;
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, code = lead & 0x1Fu, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, code = lead & 0x0Fu, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, code = lead & 0x07u, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 }  // namespace
 
 QString PathToQString(const fs::path& path) {
@@ -66,7 +38,7 @@ QString PathToQString(const fs::path& path) {
         }
     };
     for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = ValidSequence(bytes, at);
+        const std::size_t length = Utf8SequenceAt(bytes, at);
         if (length != 0) {
             at += length;
             continue;

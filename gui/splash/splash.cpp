@@ -64,7 +64,7 @@ std::optional<std::filesystem::path> FirstSplashPicture(
     const std::filesystem::path folder = programFolder / kSplashFolder;
     try {
         for (const platform::DirEntry& entry : platform::ListDirectory(folder)) {
-            if (entry.type == platform::EntryType::File &&
+            if (entry.type == EntryKind::Regular &&
                 (entry.attributes & (platform::kHidden | platform::kSystem)) == 0) {
                 return folder / entry.name;
             }

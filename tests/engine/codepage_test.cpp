@@ -37,5 +37,29 @@ TEST(Codepage, Utf8RoundTrip) {
     EXPECT_EQ(Utf8ToUtf16("\xFF"), u"\uFFFD");
 }
 
+// Bytes that are no UTF-8 become U+FFFD: one for a complete three- or four-byte form
+// that is overlong, a surrogate or beyond U+10FFFF, one per byte otherwise.
+TEST(Codepage, Utf8ThatIsNoneBecomesReplacementCharacters) {
+    const struct {
+        const char* what;
+        std::string utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"overlong two-byte form", "a\xC0\x80z", u"a\uFFFD\uFFFDz"},
+        {"overlong three-byte form", "a\xE0\x80\x80z", u"a\uFFFDz"},
+        {"surrogate", "a\xED\xA0\x80z", u"a\uFFFDz"},
+        {"beyond U+10FFFF", "a\xF4\x90\x80\x80z", u"a\uFFFDz"},
+        {"lead beyond F4", "a\xF5\x80\x80\x80z", u"a\uFFFD\uFFFD\uFFFD\uFFFDz"},
+        {"cut short", "a\xE2\x82", u"a\uFFFD\uFFFD"},
+        {"continuation alone", "\x80\xBF", u"\uFFFD\uFFFD"},
+        {"lead before ASCII", "\xE2(z", u"\uFFFD(z"},
+        {"valid around invalid", "\xE2\x82\xAC\xFF\xF0\x9F\x98\x80", u"\u20AC\uFFFD\U0001F600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
+    }
+}
+
 }  // namespace
 }  // namespace crds

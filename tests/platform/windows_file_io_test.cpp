@@ -17,8 +17,8 @@
 #include "engine/container_format.h"
 #include "engine/engine.h"
 #include "engine/keys.h"
+#include "engine/support/container_fixture.h"
 #include "platform/file_io.h"
-#include "support/container_fixture.h"
 
 namespace crds {
 namespace {
