@@ -14,6 +14,7 @@
 #include "platform/extended_attributes.h"
 #include "platform/long_path.h"
 #include "platform/random_fill.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
@@ -23,7 +24,7 @@ namespace {
 
 std::string Failed(const char* what, const std::wstring& stream, const fs::path& shown) {
     return std::string(what) + " " + fs::path(stream).string() + " of " + shown.string() + " (" +
-           std::system_category().message(static_cast<int>(::GetLastError())) + ")";
+           SystemErrorText(::GetLastError()) + ")";
 }
 
 bool OverwriteStream(const std::wstring& path, std::uint64_t size) {

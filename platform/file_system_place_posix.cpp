@@ -18,6 +18,7 @@
 #include "platform/file_system_place.h"
 #include "platform/private_folder.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
@@ -27,7 +28,7 @@ namespace {
 
 [[noreturn]] void Raise(const std::string& what, const fs::path& path, int err) {
     throw RuntimeError(ErrorNumber::PathFileAccess,
-                       what + ": " + path.string() + " (" + std::strerror(err) + ")");
+                       what + ": " + path.string() + " (" + SystemErrorText(err) + ")");
 }
 
 // The mount table escapes blanks, tabs, newlines and backslashes as \ooo.

@@ -9,6 +9,7 @@
 
 #include "platform/file_system_place.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
@@ -18,10 +19,9 @@ FileSystemPlace FileSystemOf(const fs::path& path) {
     std::vector<wchar_t> mount(32768);
     if (!::GetVolumePathNameW(path.c_str(), mount.data(), static_cast<DWORD>(mount.size()))) {
         const auto text = path.u8string();
-        throw RuntimeError(
-            ErrorNumber::PathFileAccess,
-            "Cannot find the volume: " + std::string(text.begin(), text.end()) + " (" +
-                std::system_category().message(static_cast<int>(::GetLastError())) + ")");
+        throw RuntimeError(ErrorNumber::PathFileAccess,
+                           "Cannot find the volume: " + std::string(text.begin(), text.end()) +
+                               " (" + SystemErrorText(::GetLastError()) + ")");
     }
     FileSystemPlace place{fs::path(mount.data()), {}};
     wchar_t name[MAX_PATH + 1] = {};

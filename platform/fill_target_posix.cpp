@@ -14,6 +14,7 @@
 #include "platform/file_system_place.h"
 #include "platform/fill_target.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
@@ -40,7 +41,7 @@ WriteResult Refused(std::size_t written, int err, const fs::path& path) {
             result.stop = WriteStop::Failed;
             break;
     }
-    result.error = std::string(std::strerror(err)) + ": " + path.string();
+    result.error = SystemErrorText(err) + ": " + path.string();
     return result;
 }
 
@@ -114,8 +115,8 @@ public:
         struct statvfs figures {};
         if (::fstatvfs(folder.native(), &figures) != 0) {
             throw RuntimeError(ErrorNumber::PathFileAccess,
-                               std::string("Cannot read the free space: ") + std::strerror(errno) +
-                                   ": " + folder.path().string());
+                               std::string("Cannot read the free space: ") +
+                                   SystemErrorText(errno) + ": " + folder.path().string());
         }
         SpaceFigures space;
         const std::uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;

@@ -12,6 +12,7 @@
 #include "platform/long_path.h"
 #include "platform/path_text.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 // Not in every SDK's headers.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED
@@ -42,7 +43,7 @@ WriteResult Refused(std::size_t written, DWORD err, const fs::path& path) {
             result.stop = WriteStop::Failed;
             break;
     }
-    result.error = std::system_category().message(static_cast<int>(err)) + ": " + PathUtf8(path);
+    result.error = SystemErrorText(err) + ": " + PathUtf8(path);
     return result;
 }
 
@@ -85,11 +86,9 @@ public:
         const fs::path& folder = held.path();  // the held handle keeps the folder there
         ULARGE_INTEGER available{}, total{}, free{};
         if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &free)) {
-            throw RuntimeError(
-                ErrorNumber::PathFileAccess,
-                "Cannot read the free space: " +
-                    std::system_category().message(static_cast<int>(::GetLastError())) + ": " +
-                    PathUtf8(folder));
+            throw RuntimeError(ErrorNumber::PathFileAccess,
+                               "Cannot read the free space: " + SystemErrorText(::GetLastError()) +
+                                   ": " + PathUtf8(folder));
         }
         SpaceFigures space;
         const FileSystemPlace place = FileSystemOf(folder);

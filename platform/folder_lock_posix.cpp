@@ -11,13 +11,14 @@
 #include <cstring>
 
 #include "platform/folder_lock.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
 namespace {
 
 std::string Failure(int err, const FolderHandle& folder, const std::filesystem::path& name) {
-    return std::string(std::strerror(err)) + ": " + folder.PathOf(name).string();
+    return SystemErrorText(err) + ": " + folder.PathOf(name).string();
 }
 
 // Locks `fd` (which it closes unless Locked).

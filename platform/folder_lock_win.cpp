@@ -8,6 +8,7 @@
 
 #include "platform/folder_lock.h"
 #include "platform/long_path.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
@@ -15,8 +16,7 @@ namespace {
 
 std::string Failure(DWORD err, const std::filesystem::path& path) {
     const auto text = path.u8string();
-    return std::system_category().message(static_cast<int>(err)) + ": " +
-           std::string(text.begin(), text.end());
+    return SystemErrorText(err) + ": " + std::string(text.begin(), text.end());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/private_folder.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Failure(int err, const fs::path& path) {
-    return std::string(std::strerror(err)) + ": " + path.string();
+    return SystemErrorText(err) + ": " + path.string();
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ std::string NotPrivate(const FolderHandle& folder, const FolderHandle& parent) {
     struct stat own {};
     struct stat above {};
     if (::fstat(folder.native(), &own) != 0)
-        return "its status cannot be read (" + std::string(std::strerror(errno)) + ")";
+        return "its status cannot be read (" + SystemErrorText(errno) + ")";
     if (!S_ISDIR(own.st_mode))
         return "it is no folder";
     if (own.st_uid != ::geteuid())

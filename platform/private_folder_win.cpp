@@ -16,6 +16,7 @@
 #include "platform/path_text.h"
 #include "platform/private_folder.h"
 #include "platform/runtime_error.h"
+#include "platform/system_error.h"
 
 namespace crds::platform {
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Failure(DWORD err, const fs::path& path) {
-    return std::system_category().message(static_cast<int>(err)) + ": " + PathUtf8(path);
+    return SystemErrorText(err) + ": " + PathUtf8(path);
 }
 
 // The process token's user and its default owner for new objects (for an elevated

@@ -5,6 +5,7 @@
 // same wherever it happens.
 
 #include <filesystem>
+#include <string>
 
 namespace crds {
 
@@ -26,5 +27,9 @@ enum class FailedOn {
 // Raises RuntimeError with the error number and description for `code`, naming `path`.
 [[noreturn]] void RaiseSystemError(SystemErrorCode code, const std::filesystem::path& path,
                                    FailedOn on);
+
+// The system's own words for `code` ("No space left on device"), for the messages that
+// quote them as they are.
+std::string SystemErrorText(SystemErrorCode code);
 
 }  // namespace crds

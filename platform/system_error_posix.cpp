@@ -61,9 +61,13 @@ void RaiseSystemError(int err, const std::filesystem::path& path, FailedOn on) {
         default:
             break;
     }
-    throw RuntimeError(ErrorNumber::PathFileAccess,
-                       DescribeFileError("Path/File access error", path) + " (" +
-                           std::generic_category().message(err) + ")");
+    throw RuntimeError(
+        ErrorNumber::PathFileAccess,
+        DescribeFileError("Path/File access error", path) + " (" + SystemErrorText(err) + ")");
+}
+
+std::string SystemErrorText(int err) {
+    return std::generic_category().message(err);
 }
 
 }  // namespace crds

@@ -377,7 +377,8 @@ TEST_F(DeletionRunTest, AFolderChangeTheDiskDidNotTakeIsReportedAtItsStatement) 
     auto layer = std::make_shared<test::FailingFolderLayer>();
     layer->failingFlush = 1;
     layer->failingRemoval = 2;
-    Engine engine(EngineHost{PumpWindowEvents, {}});
+    CryptControl control{PumpWindowEvents, {}};
+    Engine engine(control);
     engine.SetFileLayer(layer);
     ui.answerMessage(UiServices::Answer::Yes);
     RunDeletion(form->context(), engine);

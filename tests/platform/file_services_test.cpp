@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/child_process.h"
+#include "common/raised_error.h"
 #include "common/temp_folder.h"
 #include "platform/runtime_error.h"
 
@@ -16,19 +17,8 @@ namespace crds::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ErrorOf;
 using test::TempFolder;
-
-// Runs `action` and returns the error number it raised (0 when it raised nothing).
-int ErrorOf(const std::function<void()>& action, std::string* description = nullptr) {
-    try {
-        action();
-    } catch (const RuntimeError& error) {
-        if (description != nullptr)
-            *description = error.description();
-        return static_cast<int>(error.number());
-    }
-    return 0;
-}
 
 TEST(FileExists, AnswersForFilesFoldersLinksAndMissingPaths) {
     TempFolder tmp;

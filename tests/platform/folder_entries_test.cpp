@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/child_process.h"
+#include "common/raised_error.h"
 #include "common/temp_folder.h"
 #include "platform/folder_handle.h"
 #include "platform/runtime_error.h"
@@ -18,20 +19,9 @@ namespace crds::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ErrorOf;
 using test::ReadAll;
 using test::TempFolder;
-
-// Runs `action` and returns the error number it raised (0 when it raised nothing).
-int ErrorOf(const std::function<void()>& action, std::string* description = nullptr) {
-    try {
-        action();
-    } catch (const RuntimeError& error) {
-        if (description != nullptr)
-            *description = error.description();
-        return static_cast<int>(error.number());
-    }
-    return 0;
-}
 
 mode_t ModeOf(const fs::path& path) {
     struct stat st {};
@@ -153,8 +143,14 @@ TEST(RemoveAt, RemovesFilesAndLinksButNeverTargetsOrFolders) {
     tmp.file("plain.txt");
     const auto folder = FolderHandle::Open(tmp.path());
 
-    for (const char* name : {"link", "sub", "plain.txt", "missing", ""})
-        RemoveAt(*folder, name);  // errors are swallowed
+    // A name already gone is no failure; a folder is never removed, and saying so is one.
+    const struct {
+        const char* name;
+        bool raises;
+    } cases[] = {
+        {"link", false}, {"sub", true}, {"plain.txt", false}, {"missing", false}, {"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf([&] { RemoveAt(*folder, c.name); }) != 0, c.raises) << c.name;
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.path() / "link")));
     EXPECT_EQ(ReadAll(target), "keep me");
