@@ -56,10 +56,14 @@ void RaiseSystemError(DWORD err, const std::filesystem::path& path, FailedOn on)
         case ERROR_OUTOFMEMORY:
             Raise(ErrorNumber::OutOfMemory, kOutOfMemoryText, path);
         default:
-            throw RuntimeError(ErrorNumber::PathFileAccess,
-                               "Path/File access error: " + PathUtf8(path) + " (" +
-                                   std::system_category().message(static_cast<int>(err)) + ")");
+            throw RuntimeError(
+                ErrorNumber::PathFileAccess,
+                "Path/File access error: " + PathUtf8(path) + " (" + SystemErrorText(err) + ")");
     }
+}
+
+std::string SystemErrorText(DWORD err) {
+    return std::system_category().message(static_cast<int>(err));
 }
 
 }  // namespace crds
