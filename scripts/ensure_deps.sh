@@ -12,11 +12,13 @@ crds_windows_packages=(g++-mingw-w64-x86-64-posix wine64 googletest)
 # Only for ./test.sh: clang with its libFuzzer and sanitizer runtimes for the fuzzers,
 # clang-format for the format check; the desktop's and Debian's own checkers for the
 # installation and the package (desktop-file-validate, appstreamcli, lintian, man's
-# warnings, bash completion, dpkg-shlibdeps), and strace to see what the installed
-# program reads; the file systems of the acceptance tests' loop images and GNU time for
+# warnings, bash completion, dpkg-shlibdeps), the GObject bindings that read the Nemo
+# action and load the GNOME Files extension with the real Nautilus interfaces, and
+# strace to see what the installed program reads; the file systems of the acceptance tests' loop images and GNU time for
 # the benchmarks' peak memory; and the Windows packages.
 crds_test_packages=(clang libclang-rt-14-dev clang-format
   desktop-file-utils appstream lintian man-db bash-completion dpkg-dev strace
+  python3-gi gir1.2-nautilus-4.0 python3-nautilus
   e2fsprogs xfsprogs btrfs-progs time
   "${crds_windows_packages[@]}")
 

@@ -26,9 +26,15 @@ for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
 done
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/crds ./usr/bin/crds-cli ./usr/share/crds/x/o.cjs \
-  ./usr/share/applications/example.quillmark.crds.desktop ./usr/share/doc/crds/copyright; do
+  ./usr/share/applications/example.quillmark.crds.desktop ./usr/share/doc/crds/copyright \
+  ./usr/share/kio/servicemenus/crds-destroy.desktop ./usr/share/nemo/actions/crds.nemo_action \
+  ./usr/share/nautilus-python/extensions/crds_menu.py; do
   grep -q " $file\$" <<<"$contents" || fail "not in the package: $file"
 done
+# KIO runs only an executable service menu; the GNOME Files entry needs nautilus-python.
+grep -q '^-rwxr-xr-x .* ./usr/share/kio/servicemenus/crds-destroy.desktop$' <<<"$contents" ||
+  fail "the service menu is not executable in the package"
+[[ $(dpkg-deb -f "$deb" Suggests) == *python3-nautilus* ]] || fail "Suggests lacks python3-nautilus"
 
 status=0
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
