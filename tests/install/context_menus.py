@@ -43,9 +43,33 @@ def nemo(prefix, _scratch):
         "Extensions=any;",
     )
     # The program with the selection's paths, nothing else on the command line.
-    ok, argv = GLib.shell_parse_argv(keys.get_string(group, "Exec"))
+    exec_line = keys.get_string(group, "Exec")
+    ok, argv = GLib.shell_parse_argv(exec_line)
     check(ok and argv == ["crds", "%F"], f"Exec is 'crds %F', not {argv}")
     check(keys.get_string(group, "Icon-Name") == APP_ID, "Icon-Name")
+
+    # Nemo puts each path in place of %F unquoted, quotes, tabs and backslashes escaped
+    # with a backslash and a newline between single quotes, spaces escaped too when
+    # EscapeSpaces is true (wrapped in quotes as well when Quote is set), then splits the
+    # line with GLib's shell parser. Every name has to come back whole.
+    escape_spaces = "EscapeSpaces" in keys.get_keys(group)[0] and keys.get_boolean(
+        group, "EscapeSpaces"
+    )
+    quote = {"": "", "single": "'", "double": '"', "backtick": "`"}[
+        keys.get_string(group, "Quote").lower() if "Quote" in keys.get_keys(group)[0] else ""
+    ]
+
+    def nemo_path(path):
+        out = ""
+        for c in path:
+            out += "\\" + c if c in "'\"\t\\" else "'\n'" if c == "\n" else c
+        out = out.replace(" ", "\\ ") if escape_spaces else out
+        return quote + out + quote
+
+    paths = ["/files/" + os.fsdecode(name) for name in NAMES if name.isascii()]
+    line = exec_line.replace("%F", " ".join(nemo_path(p) for p in paths))
+    ok, argv = GLib.shell_parse_argv(line)
+    check(ok and argv == ["crds", *paths], f"Nemo's command line {line!r} gives {argv}")
 
 
 # Names a shell or a careless quoting would split, join or mangle.
