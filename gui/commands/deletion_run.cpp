@@ -68,7 +68,7 @@ void SetApplicationBusy(bool busy) {
 
 void Message(const CommandContext& context, const QString& text) {
     context.ui.messageBox(context.window.owner(), text, QString::fromLatin1(kApplicationTitle),
-                          UiServices::Icon::None, UiServices::Buttons::Ok);
+                          UiServices::Icon::None, UiServices::Buttons::Ok, UiServices::Answer::Ok);
 }
 
 // Asked before the question: files whose file system would keep their old content
@@ -129,7 +129,8 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
                 question += QStringLiteral("\n\n") + QString::fromStdString(warning);
             return context.ui.messageBox(window.owner(), question, QStringLiteral("Delete File"),
                                          UiServices::Icon::Question,
-                                         UiServices::Buttons::YesNo) != UiServices::Answer::Yes;
+                                         UiServices::Buttons::YesNo,
+                                         UiServices::Answer::No) != UiServices::Answer::Yes;
         })) {
         return;
     }
