@@ -42,7 +42,8 @@ constexpr int kFoldersPerTop = 100;  // a top folder and 99 folders inside it
 class ScriptedAnswers : public crds::UiServices {
 public:
     explicit ScriptedAnswers(QString folder) : folder_(std::move(folder)) {}
-    Answer messageBox(QWidget*, const QString& text, const QString&, Icon, Buttons) override {
+    Answer messageBox(QWidget*, const QString& text, const QString&, Icon, Buttons,
+                      Answer) override {
         std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
         return Answer::No;
     }

@@ -45,8 +45,7 @@ void CloseRunWithWipeOffer(const CommandContext& context, const QString& doneTex
         return;
     }
     if (context.ui.messageBox(window.owner(), Question(doneText, places), title,
-                              UiServices::Icon::Question,
-                              UiServices::Buttons::YesNo,
+                              UiServices::Icon::Question, UiServices::Buttons::YesNo,
                               UiServices::Answer::No) != UiServices::Answer::Yes)
         return;
 

@@ -157,8 +157,7 @@ TEST_F(StartUpTest, HomePageOpensOnlyWhenSevenIsDrawn) {
     for (const int drawn : {1, 6, 7, 8, 100}) {
         SCOPED_TRACE(drawn);
         ScriptedUiServices launcher;
-        EXPECT_EQ(OpenHomePageAtRandom(launcher, kHomePage, [drawn] { return drawn; }),
-                  drawn == 7);
+        EXPECT_EQ(OpenHomePageAtRandom(launcher, kHomePage, [drawn] { return drawn; }), drawn == 7);
         EXPECT_EQ(launcher.launched(ScriptedUiServices::Kind::OpenUrl),
                   drawn == 7 ? QStringList{kHomePage} : QStringList{});
         // Without a configured page the draw opens nothing.
