@@ -18,8 +18,9 @@ std::optional<std::string> CheckListedFilesForKeptContent(const CommandContext& 
     const RunScope run(window);
     const auto stopped = [&] { return window.stopRequested() || window.quitRequested(); };
 
-    // The busy window refuses every change to the list, so it stays as it is meanwhile.
-    const QStringList& items = context.list.items();
+    // The busy window refuses every change to the list; a copy (shared, not copied)
+    // keeps the loop sound whatever happens meanwhile.
+    const QStringList items = context.list.items();
     std::vector<PlacementVerdict> kept;
     QElapsedTimer sincePump;
     sincePump.start();
