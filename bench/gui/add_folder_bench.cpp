@@ -1,13 +1,16 @@
 // "Add All File(s) In Folder" and a drop of the same folder, end to end through the main
 // window (offscreen, answers scripted, the list shown), against `find DIR -type f` on the
-// same tree, timed in the same run. The tree holds 100 files in each of 1,000 folders
+// same tree, timed in the same run. Then "Start Deleting File(s)" over the full list,
+// answered No: the look at every listed file before the question, against a plain lstat
+// of the same files. The tree holds 100 files in each of 1,000 folders
 // (100,000 files) unless a folder count is given; it is made in the temporary folder (or
 // $CRDS_WALK_BENCH_DIR) and removed at the end. Everything runs on a warm cache.
 //   crds-gui-bench [folders] [rounds]
-// Prints each command's time, find's time and their ratio (medians over the rounds),
-// and the memory the full list takes per item.
+// Prints each command's time, find's time and their ratio (medians over the rounds), the
+// look before the question against lstat, and the memory the full list takes per item.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -42,7 +45,8 @@ constexpr int kFoldersPerTop = 100;  // a top folder and 99 folders inside it
 class ScriptedAnswers : public crds::UiServices {
 public:
     explicit ScriptedAnswers(QString folder) : folder_(std::move(folder)) {}
-    Answer messageBox(QWidget*, const QString& text, const QString&, Icon, Buttons) override {
+    Answer messageBox(QWidget*, const QString& text, const QString&, Icon, Buttons,
+                      Answer) override {
         std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
         return Answer::No;
     }
@@ -120,6 +124,15 @@ long RunFind(const fs::path& root) {
     return lines;
 }
 
+// The floor of the look before the question: one lstat per listed file.
+long LstatAll(const std::vector<fs::path>& paths) {
+    long found = 0;
+    struct stat st {};
+    for (const fs::path& path : paths)
+        found += ::lstat(path.c_str(), &st) == 0 ? 1 : 0;
+    return found;
+}
+
 // Resident and peak memory of this process, in kilobytes.
 long StatusKb(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -176,6 +189,8 @@ int main(int argc, char** argv) {
     std::vector<double> addTimes;
     std::vector<double> dropTimes;
     std::vector<double> findTimes;
+    std::vector<double> checkTimes;
+    std::vector<double> lstatTimes;
     long rssEmpty = 0;
     long rssFull = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -209,16 +224,38 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "find listed %ld of %ld files\n", found, files);
             return 1;
         }
+
+        // The question is answered No: what is timed is the look before it.
+        checkTimes.push_back(Time([&] { form.PushButton2_Click(); }));
+        QCoreApplication::processEvents();
+        if (form.fileList().count() != files) {
+            std::fprintf(stderr, "the list holds %d of %ld files after No\n",
+                         form.fileList().count(), files);
+            return 1;
+        }
+        std::vector<fs::path> listed;
+        listed.reserve(static_cast<std::size_t>(files));
+        for (const QString& item : form.fileList().items())
+            listed.push_back(crds::QStringToPath(item));
+        lstatTimes.push_back(Time([&] { found = LstatAll(listed); }));
+        if (found != files) {
+            std::fprintf(stderr, "lstat found %ld of %ld files\n", found, files);
+            return 1;
+        }
     }
 
     const double add = Median(addTimes);
     const double drop = Median(dropTimes);
     const double find = Median(findTimes);
+    const double check = Median(checkTimes);
+    const double lstat = Median(lstatTimes);
     std::printf("files            %ld in %d folders, %d rounds (medians)\n", files, folders,
                 rounds);
     std::printf("find -type f     %8.1f ms\n", 1000 * find);
     std::printf("add folder       %8.1f ms   ratio %.2f\n", 1000 * add, add / find);
     std::printf("drop folder      %8.1f ms   ratio %.2f\n", 1000 * drop, drop / find);
+    std::printf("lstat each file  %8.1f ms\n", 1000 * lstat);
+    std::printf("look before ask  %8.1f ms   ratio %.2f\n", 1000 * check, check / lstat);
     std::printf("memory           %ld KB for the full list, %.0f bytes per item (peak %ld KB)\n",
                 rssFull - rssEmpty, 1024.0 * static_cast<double>(rssFull - rssEmpty) / files,
                 StatusKb("VmHWM:"));

@@ -18,7 +18,8 @@
 // also offers to wipe that file system's free space (free_space_wipe_run.h).
 //
 // The question adds one line when some listed files lie where their file system would
-// keep the old content elsewhere (a copy-on-write file system, shared blocks).
+// keep the old content elsewhere (a copy-on-write file system, shared blocks); the look
+// at the files before it holds the window as a run does (kept_content_check.h).
 
 #include "gui/commands/deletion_run.h"
 
@@ -32,12 +33,12 @@
 
 #include "engine/engine.h"
 #include "files/deletion/file_deletion.h"
-#include "files/deletion/kept_content_warning.h"
 #include "files/deletion/link_groups.h"
 #include "files/deletion/listed_path.h"
 #include "files/deletion/run_summary.h"
 #include "files/wipe/wipe_free_offer.h"
 #include "gui/commands/free_space_wipe_run.h"
+#include "gui/commands/kept_content_check.h"
 #include "gui/common/app_texts.h"
 #include "gui/common/busy_scope.h"
 #include "gui/common/path_qstring.h"
@@ -68,16 +69,7 @@ void SetApplicationBusy(bool busy) {
 
 void Message(const CommandContext& context, const QString& text) {
     context.ui.messageBox(context.window.owner(), text, QString::fromLatin1(kApplicationTitle),
-                          UiServices::Icon::None, UiServices::Buttons::Ok);
-}
-
-// Asked before the question: files whose file system would keep their old content
-// elsewhere are named in it, so that nobody confirms in the belief that they go.
-std::string KeptContentWarningForList(const FileListModel& list) {
-    std::vector<std::filesystem::path> paths;
-    for (int i = 0; i < list.count(); ++i)
-        paths.push_back(QStringToPath(list.itemAt(i)));
-    return KeptContentWarning(paths);
+                          UiServices::Icon::None, UiServices::Buttons::Ok, UiServices::Answer::Ok);
 }
 
 // The statements that take a file's steps: 124 the new name, 126 the rename, 128 the
@@ -122,14 +114,18 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
         return;
     }
     if (h.leaveIf(102, [&] {
+            // Files whose file system would keep their old content elsewhere are named in
+            // the question, so that nobody confirms in the belief that they go.
+            const std::optional<std::string> warning = CheckListedFilesForKeptContent(context);
+            if (!warning)
+                return true;  // stopped, or the window closed, while the files were looked at
             QString question =
                 QStringLiteral("Are you sure you wish to delete these files PERMANENTLY?");
-            const std::string warning = KeptContentWarningForList(list);
-            if (!warning.empty())
-                question += QStringLiteral("\n\n") + QString::fromStdString(warning);
+            if (!warning->empty())
+                question += QStringLiteral("\n\n") + QString::fromStdString(*warning);
             return context.ui.messageBox(window.owner(), question, QStringLiteral("Delete File"),
-                                         UiServices::Icon::Question,
-                                         UiServices::Buttons::YesNo) != UiServices::Answer::Yes;
+                                         UiServices::Icon::Question, UiServices::Buttons::YesNo,
+                                         UiServices::Answer::No) != UiServices::Answer::Yes;
         })) {
         return;
     }

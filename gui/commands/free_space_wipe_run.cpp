@@ -41,12 +41,12 @@ void CloseRunWithWipeOffer(const CommandContext& context, const QString& doneTex
     const QString title = QString::fromLatin1(kApplicationTitle);
     if (places.empty()) {
         context.ui.messageBox(window.owner(), doneText, title, UiServices::Icon::None,
-                              UiServices::Buttons::Ok);
+                              UiServices::Buttons::Ok, UiServices::Answer::Ok);
         return;
     }
     if (context.ui.messageBox(window.owner(), Question(doneText, places), title,
-                              UiServices::Icon::Question,
-                              UiServices::Buttons::YesNo) != UiServices::Answer::Yes)
+                              UiServices::Icon::Question, UiServices::Buttons::YesNo,
+                              UiServices::Answer::No) != UiServices::Answer::Yes)
         return;
 
     std::string summaries;
@@ -74,7 +74,7 @@ void CloseRunWithWipeOffer(const CommandContext& context, const QString& doneTex
     if (window.quitRequested())
         return;
     context.ui.messageBox(window.owner(), QString::fromStdString(summaries), title,
-                          UiServices::Icon::None, UiServices::Buttons::Ok);
+                          UiServices::Icon::None, UiServices::Buttons::Ok, UiServices::Answer::Ok);
 }
 
 }  // namespace crds

@@ -64,8 +64,8 @@ void LoadSampleFiles(const CommandContext& context) {
     if (h.lineIf(106, [&] {
             return context.ui.messageBox(context.window.owner(), kOpenFolderQuestion,
                                          QString::fromLatin1(kApplicationTitle),
-                                         UiServices::Icon::None,
-                                         UiServices::Buttons::YesNo) == UiServices::Answer::Yes;
+                                         UiServices::Icon::None, UiServices::Buttons::YesNo,
+                                         UiServices::Answer::Yes) == UiServices::Answer::Yes;
         })) {
         h.line(108, [&] { context.ui.openFolder(PathToQString(prefix)); });
     }

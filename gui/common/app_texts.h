@@ -11,8 +11,6 @@ inline constexpr char kApplicationTitle[] = "Completely Remove Documents From St
 
 // Quoted at the end of every error report.
 inline constexpr char kSupportAddress[] = "support@quillmark.example";
-// Opened on one start in a hundred.
-inline constexpr char kHomePageAddress[] = "https://quillmark.example/";
 
 // Side files, relative to the program folder.
 inline constexpr char kHandCursorFile[] = "HAND-M.CUR";

@@ -19,7 +19,7 @@ void ShowErrorReport(UiServices& ui, QWidget* owner, const QString& handler, int
                      const QString& description) {
     ui.messageBox(owner, ErrorReportText(description, handler, line),
                   QString::fromLatin1(kErrorReportTitle), UiServices::Icon::Exclamation,
-                  UiServices::Buttons::Ok);
+                  UiServices::Buttons::Ok, UiServices::Answer::Ok);
 }
 
 QString DescribeException(const std::exception_ptr& failure) {

@@ -56,7 +56,8 @@ QString JoinChosenFiles(const QStringList& files) {
 }
 
 UiServices::Answer QtUiServices::messageBox(QWidget* owner, const QString& text,
-                                            const QString& title, Icon icon, Buttons buttons) {
+                                            const QString& title, Icon icon, Buttons buttons,
+                                            Answer defaultAnswer) {
     QMessageBox box(owner);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
@@ -74,7 +75,7 @@ UiServices::Answer QtUiServices::messageBox(QWidget* owner, const QString& text,
     }
     if (buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(defaultAnswer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);

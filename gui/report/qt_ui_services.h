@@ -14,7 +14,7 @@ namespace crds {
 class QtUiServices : public UiServices {
 public:
     Answer messageBox(QWidget* owner, const QString& text, const QString& title, Icon icon,
-                      Buttons buttons) override;
+                      Buttons buttons, Answer defaultAnswer) override;
     QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     QString openFileDialog(QWidget* owner, const QString& title, const QString& filter) override;

@@ -17,8 +17,11 @@ public:
 
     virtual ~UiServices() = default;
 
+    // `defaultAnswer` is the button Enter presses (Ok for an Ok box). A question that
+    // starts something long or destructive defaults to No, so that the Enter which
+    // closes a message does not start it.
     virtual Answer messageBox(QWidget* owner, const QString& text, const QString& title, Icon icon,
-                              Buttons buttons) = 0;
+                              Buttons buttons, Answer defaultAnswer) = 0;
     // The text typed, or an empty string for Cancel (as the classic input box does).
     virtual QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
                              const QString& defaultText) = 0;

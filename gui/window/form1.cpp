@@ -170,7 +170,7 @@ void Form1::runStartUp(const Form1Options& options) {
         startUp_.handCursorLoaded = handCursor_.has_value();
     }
 
-    startUp_.homePageOpened = OpenHomePageAtRandom(ui_, options.drawHomePage);
+    startUp_.homePageOpened = OpenHomePageAtRandom(ui_, options.homePage, options.drawHomePage);
 
     splash_ = std::make_unique<Splash>(SplashOptions{programFolder_, options.splashPause});
     splash_->SplashShow();

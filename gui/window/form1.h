@@ -43,6 +43,8 @@ struct Form1Options {
     std::filesystem::path programFolder = SideFilesFolder(platform::ProgramFolder());
     // The home-page draw, 1 to 100 (7 opens the page).
     DrawNumber drawHomePage = DrawOneToHundred;
+    // The page the draw opens; empty: none.
+    QString homePage = ConfiguredHomePage();
     // The splash's pause; empty for the standard one.
     std::optional<std::chrono::milliseconds> splashPause;
 };

@@ -2,7 +2,6 @@
 
 #include <QRandomGenerator>
 
-#include "gui/common/app_texts.h"
 #include "gui/report/ui_services.h"
 
 namespace crds {
@@ -11,11 +10,15 @@ int DrawOneToHundred() {
     return static_cast<int>(QRandomGenerator::global()->bounded(100)) + 1;
 }
 
-bool OpenHomePageAtRandom(UiServices& ui, const DrawNumber& draw) {
-    if (draw() != 7)
+QString ConfiguredHomePage() {
+    return QString::fromUtf8(CRDS_HOME_PAGE_URL);
+}
+
+bool OpenHomePageAtRandom(UiServices& ui, const QString& address, const DrawNumber& draw) {
+    if (address.isEmpty() || draw() != 7)
         return false;
     try {
-        ui.openUrl(QString::fromLatin1(kHomePageAddress));
+        ui.openUrl(address);
     } catch (...) {
         // Start-up goes on whatever the launcher does.
     }

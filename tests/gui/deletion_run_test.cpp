@@ -26,6 +26,7 @@
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/scrambled_name.h"
 #include "gui/commands/deletion_run.h"
+#include "gui/commands/kept_content_check.h"
 #include "gui/common/path_qstring.h"
 #include "gui/window/file_list_view.h"
 #include "gui/window/form1.h"
@@ -568,6 +569,66 @@ TEST_F(DeletionRunTest, StopIsTakenBetweenEmptyFiles) {
         form->fileList().clear();
         for (const auto& path : files)
             fs::remove(path);
+    }
+}
+
+// Before the question every listed file is looked at. Through a long list the window is
+// held as in a run: busy, the hourglass, its button reading Stop, its events let run.
+// Stop, Esc or closing the window in the middle ends the command: no question, nothing
+// deleted, the list as it was.
+TEST_F(DeletionRunTest, TheLookBeforeTheQuestionKeepsTheWindowAliveAndCanBeStopped) {
+    form->show();
+    QPushButton* button = form->findChild<QPushButton*>(QStringLiteral("PushButton2"));
+    ASSERT_NE(button, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> press;  // none: the check runs to its end
+    };
+    const Case cases[] = {
+        {"nothing pressed", {}},
+        {"the button", [&] { QTest::mouseClick(button, Qt::LeftButton); }},
+        {"Esc", [&] { QTest::keyClick(&form->listView(), Qt::Key_Escape); }},
+        {"closing the window", [&] { form->close(); }},
+    };
+    std::vector<fs::path> files;
+    for (int i = 0; i < 3 * kFilesBetweenPumps; ++i)
+        files.push_back(file(std::to_string(1000 + i) + ".txt"));
+    list(files);
+    const QStringList listed = form->fileList().items();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.forget();
+        bool asked = false;
+        ui.whileShown = [&](const Shown&) { asked = true; };
+        int pumps = 0;
+        bool heldAsARun = true;
+        CommandContext context = form->context();
+        context.pump = [&] {
+            if (asked)
+                return;
+            ++pumps;
+            heldAsARun = heldAsARun && form->isBusy() &&
+                         form->mousePointer() == MousePointer::Hourglass &&
+                         button->text() == "Stop" &&
+                         !form->findChild<QPushButton*>("PushButton1")->isEnabled();
+            PumpWindowEvents();
+            if (pumps == 1 && c.press)
+                c.press();
+        };
+        if (!c.press)
+            ui.answerMessage(UiServices::Answer::No);
+        RunDeletion(context);
+
+        EXPECT_GE(pumps, c.press ? 1 : 2);
+        EXPECT_TRUE(heldAsARun);
+        EXPECT_EQ(asked, !c.press);
+        EXPECT_TRUE(ui.scriptDone());
+        EXPECT_EQ(form->fileList().items(), listed);
+        for (const auto& path : files)
+            EXPECT_TRUE(fs::exists(path)) << path;
+        EXPECT_FALSE(form->isBusy());
+        EXPECT_EQ(form->mousePointer(), MousePointer::Default);
+        EXPECT_EQ(button->text(), "Start Deleting File(s)");
     }
 }
 

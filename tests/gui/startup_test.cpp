@@ -151,14 +151,36 @@ TEST_F(StartUpTest, SkinThatIsAFolderOrUnreadableIsNoSkin) {
     EXPECT_EQ(*loaded, "none");
 }
 
+const QString kHomePage = QStringLiteral("https://home.test/");
+
 TEST_F(StartUpTest, HomePageOpensOnlyWhenSevenIsDrawn) {
     for (const int drawn : {1, 6, 7, 8, 100}) {
         SCOPED_TRACE(drawn);
         ScriptedUiServices launcher;
-        EXPECT_EQ(OpenHomePageAtRandom(launcher, [drawn] { return drawn; }), drawn == 7);
+        EXPECT_EQ(OpenHomePageAtRandom(launcher, kHomePage, [drawn] { return drawn; }), drawn == 7);
         EXPECT_EQ(launcher.launched(ScriptedUiServices::Kind::OpenUrl),
-                  drawn == 7 ? QStringList{kHomePageAddress} : QStringList{});
+                  drawn == 7 ? QStringList{kHomePage} : QStringList{});
+        // Without a configured page the draw opens nothing.
+        ScriptedUiServices none;
+        EXPECT_FALSE(OpenHomePageAtRandom(none, QString(), [drawn] { return drawn; }));
+        EXPECT_TRUE(none.shown().empty());
     }
+}
+
+// A start that draws 7 opens the page configured at build time, and never a placeholder
+// (a reserved .example address is nobody's home page); by default there is none.
+TEST_F(StartUpTest, LuckyStartOpensOnlyAConfiguredHomePage) {
+    EXPECT_FALSE(ConfiguredHomePage().contains(QStringLiteral(".example")))
+        << ConfiguredHomePage().toStdString();
+    TestProgramFolder folder;
+    ScriptedUiServices launcher;
+    Form1Options options = QuietOptions(folder.path());
+    options.drawHomePage = [] { return 7; };
+    EXPECT_EQ(options.homePage, ConfiguredHomePage());
+    Form1 form(launcher, options);
+    EXPECT_EQ(form.startUp().homePageOpened, !ConfiguredHomePage().isEmpty());
+    EXPECT_EQ(launcher.launched(ScriptedUiServices::Kind::OpenUrl),
+              ConfiguredHomePage().isEmpty() ? QStringList{} : QStringList{ConfiguredHomePage()});
 }
 
 TEST_F(StartUpTest, AFailingLauncherChangesNothing) {
@@ -170,6 +192,7 @@ TEST_F(StartUpTest, AFailingLauncherChangesNothing) {
         launcher.launchThrows = throws;
         Form1Options options = QuietOptions(folder.path());
         options.drawHomePage = [] { return 7; };
+        options.homePage = kHomePage;
         Form1 form(launcher, options);
         EXPECT_TRUE(form.startUp().homePageOpened);
         EXPECT_EQ(launcher.launched(ScriptedUiServices::Kind::OpenUrl).size(), 1);
@@ -192,6 +215,7 @@ TEST_F(StartUpTest, SplashComesAfterTheHomePageAndBeforeTheColumn) {
     TestProgramFolder folder(true);
     Form1Options options = QuietOptions(folder.path());
     options.drawHomePage = [] { return 7; };
+    options.homePage = kHomePage;
     options.splashPause = std::chrono::milliseconds(200);
     bool checked = false;
     QTimer::singleShot(0, [&] {

@@ -56,9 +56,9 @@ bool ScriptedUiServices::scriptDone() const {
 }
 
 UiServices::Answer ScriptedUiServices::messageBox(QWidget* owner, const QString& text,
-                                                  const QString& title, Icon icon,
-                                                  Buttons buttons) {
-    record({Kind::MessageBox, text, title, icon, buttons, {}, owner});
+                                                  const QString& title, Icon icon, Buttons buttons,
+                                                  Answer defaultAnswer) {
+    record({Kind::MessageBox, text, title, icon, buttons, {}, owner, defaultAnswer});
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     Answer answer = Answer::No;

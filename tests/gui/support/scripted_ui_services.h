@@ -25,6 +25,7 @@ public:
         Buttons buttons = Buttons::Ok;
         QString extra;  // input box default text, open-file filter
         QWidget* owner = nullptr;
+        Answer defaultAnswer = Answer::Ok;  // the button Enter presses
     };
 
     // Answers, consumed in order by the calls of their kind.
@@ -50,7 +51,7 @@ public:
     bool scriptDone() const;
 
     Answer messageBox(QWidget* owner, const QString& text, const QString& title, Icon icon,
-                      Buttons buttons) override;
+                      Buttons buttons, Answer defaultAnswer) override;
     QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     QString openFileDialog(QWidget* owner, const QString& title, const QString& filter) override;
