@@ -366,9 +366,9 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024}).description(""));
     command
         ->add_option("--report", options->report,
-                     "Also write what became of each file to FILE, as JSON (described by "
-                     "crds-delete-report.schema.json): a new file, never one that is there; "
-                     "written at the end of the run, a stopped one included")
+                     "Also write what became of each file to FILE, as JSON: a new file, "
+                     "never one that is there; written at the end of the run, a stopped one "
+                     "included")
         ->type_name("FILE")
         ->check([](const std::string& value) {
             return value.empty() ? std::string("the report needs a file name") : std::string();
