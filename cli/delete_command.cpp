@@ -68,7 +68,7 @@ public:
         if (!path_)
             return true;
         try {
-            file_ = CreateNewFile(*path_);
+            file_ = CreateNewFile(ArgumentPath(*path_));
             return true;
         } catch (const std::exception& error) {
             std::cerr << "crds-cli: cannot create the report: " << ShownText(error.what())
@@ -98,7 +98,7 @@ public:
     bool AmongFiles(const std::vector<FileInFolder>& files) const {
         if (!path_)
             return false;
-        const fs::path identity = PathIdentity(fs::path(*path_));
+        const fs::path identity = PathIdentity(ArgumentPath(*path_));
         return std::any_of(files.begin(), files.end(), [&](const FileInFolder& file) {
             return PathIdentity(file.path) == identity;
         });
@@ -222,7 +222,7 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         return kUsageError;
     ReportFile report(options.report);
     if (report.AmongFiles(files)) {
-        std::cerr << "crds-cli: the report " << ShownPath(*options.report)
+        std::cerr << "crds-cli: the report " << ShownPath(ArgumentPath(*options.report))
                   << " is among the files to delete; nothing deleted\n";
         return kUsageError;
     }
