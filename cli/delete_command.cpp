@@ -5,9 +5,11 @@
 // content its file system kept elsewhere included), 2 for bad arguments, a refused run
 // included. With --recursive every file under a folder is taken, as `rm -r`
 // takes them, inside folders opened one inside the other from the walk to the delete
-// (walked_folder.h).
+// (walked_folder.h). With --report FILE the run is also written to FILE as JSON
+// (files/deletion/delete_report.h), a file made anew for it.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -24,15 +26,22 @@
 #include "cli/progress_line.h"
 #include "engine/engine.h"
 #include "files/deletion/container_memory.h"
+#include "files/deletion/delete_report.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/link_groups.h"
 #include "files/deletion/parallel_run.h"
+#include "files/deletion/path_identity.h"
 #include "files/deletion/run_summary.h"
 #include "files/wipe/wipe_free_offer.h"
 #include "platform/file_io.h"
 #include "platform/file_services.h"
+#include "platform/run_place.h"
 #include "platform/shown_text.h"
 #include "platform/stop_signals.h"
+
+#ifndef CRDS_VERSION
+#define CRDS_VERSION "unknown"
+#endif
 
 namespace crds::cli {
 
@@ -45,7 +54,74 @@ struct DeleteOptions {
     bool yes = false;
     FileArguments files;
     std::size_t jobs = DefaultJobs();
+    std::optional<std::string> report;  // where to write the run's report
 };
+
+// The run's report: a file made anew before anything is deleted (never one that was
+// there, never through a link at its name), written and flushed once the run is over.
+class ReportFile {
+public:
+    explicit ReportFile(const std::optional<std::string>& path) : path_(path) {}
+
+    // False, having said why, when the report was asked for and cannot be made.
+    bool Create() {
+        if (!path_)
+            return true;
+        try {
+            file_ = CreateNewFile(ArgumentPath(*path_));
+            return true;
+        } catch (const std::exception& error) {
+            std::cerr << "crds-cli: cannot create the report: " << ShownText(error.what())
+                      << "; nothing deleted\n";
+            return false;
+        }
+    }
+
+    // False, having said why, when the report could not be written whole.
+    bool Write(const std::string& text) {
+        if (!file_)
+            return true;
+        try {
+            file_->Write(0, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+            file_->Flush();
+            file_->Close();
+            file_.reset();
+            return true;
+        } catch (const std::exception& error) {
+            std::cerr << "crds-cli: cannot write the report: " << ShownText(error.what()) << '\n';
+            file_.reset();
+            return false;
+        }
+    }
+
+    // Whether the report would be among the files the run deletes.
+    bool AmongFiles(const std::vector<FileInFolder>& files) const {
+        if (!path_)
+            return false;
+        const fs::path identity = PathIdentity(ArgumentPath(*path_));
+        return std::any_of(files.begin(), files.end(), [&](const FileInFolder& file) {
+            return PathIdentity(file.path) == identity;
+        });
+    }
+
+private:
+    std::optional<std::string> path_;
+    std::unique_ptr<OpenFile> file_;
+};
+
+DeleteReportRun ReportRun(std::chrono::system_clock::time_point started, bool stopped,
+                          int exitCode) {
+    DeleteReportRun run;
+    run.program = "crds-cli";
+    run.version = CRDS_VERSION;
+    run.host = platform::HostName();
+    run.user = platform::UserName();
+    run.started = started;
+    run.ended = std::chrono::system_clock::now();
+    run.stopped = stopped;
+    run.exitCode = exitCode;
+    return run;
+}
 
 // The parser ends a list of values at "--" and hands what follows to the top level,
 // which refuses it: "delete --yes a -- b" would refuse b. Here "--" may stand anywhere
@@ -137,24 +213,38 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atH
 }
 
 int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trailing) {
+    const auto started = std::chrono::system_clock::now();
     FileArguments given = options.files;
     given.paths.insert(given.paths.end(), trailing.begin(), trailing.end());
     std::vector<FileInFolder> files;
     WalkReport walk;
     if (!CollectFiles(given, "delete", files, walk))
         return kUsageError;
-    if (files.empty()) {
-        std::cout << "No files to delete.\n";
-        PrintOtherFileSystems(walk);
-        return walk.failed ? 1 : 0;
+    ReportFile report(options.report);
+    if (report.AmongFiles(files)) {
+        std::cerr << "crds-cli: the report " << ShownPath(ArgumentPath(*options.report))
+                  << " is among the files to delete; nothing deleted\n";
+        return kUsageError;
     }
     RunSummary summary;
+    if (files.empty()) {
+        if (!report.Create())
+            return kUsageError;
+        std::cout << "No files to delete.\n";
+        PrintOtherFileSystems(walk);
+        const int exitCode = walk.failed ? 1 : 0;
+        const bool written =
+            report.Write(DeleteReportJson(ReportRun(started, false, exitCode), {}, {}, summary));
+        return written ? exitCode : 1;
+    }
+    std::vector<FileOutcome> reported;
     std::vector<std::string> shortfalls;
     // All the names of one file, listed together, are one file to the user; they go
     // one after the other, whatever the number of jobs.
     std::vector<std::size_t> groups = WholeLinkGroups(files);
     GroupedOutcomes outcomes(groups, [&](const FileOutcome& outcome) {
         summary.Add(outcome);
+        reported.push_back(outcome);
         if (!outcome.Destroyed())
             shortfalls.push_back(Shortfall(outcome));
     });
@@ -171,7 +261,10 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
             return 1;
         }
     }
+    if (!report.Create())
+        return kUsageError;
 
+    std::size_t startedFiles = 0;
     {
         ProgressLine progress("crds-cli delete", StderrIsTerminal());
         // A signal ends the run after the files at hand: a file is never left half done.
@@ -197,6 +290,7 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         // In list order, however many files were under way at once.
         for (std::size_t i = 0; i < done.size(); ++i)
             outcomes.Add(i, done[i]);
+        startedFiles = done.size();
     }
     outcomes.Finish();
 
@@ -226,7 +320,14 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         std::cout << offer << '\n';
     if (const std::string beyond = OutOfWipeReachText(summary); !beyond.empty())
         std::cout << beyond << '\n';
-    return summary.AllDestroyed() && skipped == 0 && !walk.failed ? 0 : 1;
+    const int exitCode = summary.AllDestroyed() && skipped == 0 && !walk.failed ? 0 : 1;
+    std::vector<fs::path> notStarted;
+    for (std::size_t i = startedFiles; i < files.size(); ++i)
+        notStarted.push_back(files[i].path);
+    const bool stopped = startedFiles < files.size();
+    const bool written = report.Write(
+        DeleteReportJson(ReportRun(started, stopped, exitCode), reported, notStarted, summary));
+    return written ? exitCode : 1;
 }
 
 void SetUpDelete(CLI::App& app, CommandResult& result) {
@@ -263,6 +364,15 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
                      "messages, the summary and the exit code do not depend on it")
         ->type_name("N")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024}).description(""));
+    command
+        ->add_option("--report", options->report,
+                     "Also write what became of each file to FILE, as JSON: a new file, "
+                     "never one that is there; written at the end of the run, a stopped one "
+                     "included")
+        ->type_name("FILE")
+        ->check([](const std::string& value) {
+            return value.empty() ? std::string("the report needs a file name") : std::string();
+        });
     command->add_option("PATH", options->files.paths,
                         "The files (and with --recursive, folders); after --, every "
                         "argument is a path");

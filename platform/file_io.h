@@ -89,6 +89,11 @@ public:
 // The operating system's files.
 std::shared_ptr<FileLayer> RealFileLayer();
 
+// A regular file made anew at `path` for writing (on POSIX readable by its owner alone): never
+// an existing file, and never through a link standing at the name (the name is taken,
+// and that is the error).
+std::unique_ptr<OpenFile> CreateNewFile(const std::filesystem::path& path);
+
 // Reads a whole file into one buffer whose capacity has `spare` bytes beyond the
 // content, so that a caller can grow it a little in place. A file above `limit`
 // bytes raises "File too large", one that cannot be held raises "Out of memory";

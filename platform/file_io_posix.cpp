@@ -194,6 +194,18 @@ std::shared_ptr<FileLayer> RealFileLayer() {
     return layer;
 }
 
+std::unique_ptr<OpenFile> CreateNewFile(const fs::path& path) {
+    // O_EXCL fails on any name that stands, a dangling link included.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                    0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        RaiseSystemError(errno, path, FailedOn::Content);
+    return std::make_unique<PosixFile>(fd, path);
+}
+
 }  // namespace crds
 
 #endif  // _WIN32

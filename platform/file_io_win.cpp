@@ -154,6 +154,11 @@ public:
                     OPEN_EXISTING);
     }
 
+    // CREATE_NEW fails on any name that stands, a link included.
+    std::unique_ptr<OpenFile> Create(const fs::path& path) {
+        return Open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW);
+    }
+
 private:
     std::unique_ptr<OpenFile> Open(const fs::path& path, DWORD access, DWORD share,
                                    DWORD disposition) {
@@ -189,6 +194,10 @@ private:
 std::shared_ptr<FileLayer> RealFileLayer() {
     static const auto layer = std::make_shared<WinFileLayer>();
     return layer;
+}
+
+std::unique_ptr<OpenFile> CreateNewFile(const fs::path& path) {
+    return WinFileLayer().Create(path);
 }
 
 }  // namespace crds

@@ -233,6 +233,15 @@ void FileDeletion::RewriteOpenFile() {
                          DescribeFileError("Another file took the new name", outcome_.scrambled)));
         return;
     }
+    if (opened) {
+        outcome_.size = opened->size;
+    } else {
+        try {
+            outcome_.size = open_->Size();
+        } catch (const std::exception&) {
+            // only what the report shows; the rewrite learns it again and says why not
+        }
+    }
     if (opened && opened->links > 1) {
         outcome_.rewrite = RewriteResult::OtherLinks;
         return;

@@ -84,6 +84,7 @@ struct FileOutcome {
     std::filesystem::path listed;
     std::filesystem::path scrambled;  // folder + new name, once the name is made
     bool renamed = false;
+    std::optional<std::uint64_t> size;  // bytes, as the renamed file was opened
     RewriteResult rewrite = RewriteResult::NotTried;
     CryptStatusCode status = CryptStatusCode::Success;  // the engine's, when it was called
     std::string message;                                // and its CryptMessage

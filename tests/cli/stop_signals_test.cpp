@@ -140,6 +140,7 @@ struct Tree {
     TempFolder folder;
     fs::path big, scrambled;
     std::vector<fs::path> small;
+    std::vector<std::string> options;  // after "delete --yes -j 1"
     Tree() { Lay(); }
     // The files as they were before any run.
     void Lay() {
@@ -153,7 +154,9 @@ struct Tree {
     }
     // One file at a time, so that the file at hand is the big one alone.
     std::vector<std::string> Arguments() const {
-        std::vector<std::string> args{"delete", "--yes", "-j", "1", big.string()};
+        std::vector<std::string> args{"delete", "--yes", "-j", "1"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(big.string());
         for (const auto& path : small)
             args.push_back(path.string());
         return args;
@@ -211,6 +214,30 @@ TEST(StopSignals, DeleteFinishesTheFileAtHandAndCountsTheRest) {
         for (const auto& path : tree.small)
             EXPECT_EQ(ReadAll(path), "small " + path.filename().string());
     }
+}
+
+// The report is written when a stop ends the run, and says so.
+TEST(StopSignals, AStoppedRunWritesItsReport) {
+    if (!test::PlainSummaryHere())
+        GTEST_SKIP() << test::kNotPlainSummary;
+    Tree tree;
+    // In the tree's folder, so that a run laid anew starts without it.
+    const fs::path report = tree.folder.path() / "report.json";
+    tree.options = {"--report", report.string()};
+    const TempFolder scratch;
+    const Ended ended = RunAndSignalAtHand(tree, scratch.path(), {SIGINT});
+    ASSERT_TRUE(ended.met) << "the big file was never at hand when a signal was sent";
+    EXPECT_EQ(ended.code, 1) << ended.err;
+    const std::string text = ReadAll(report);
+    EXPECT_NE(text.find("\"result\": \"stopped\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"path\": \"" + tree.big.string() + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"outcome\": \"destroyed\""), std::string::npos) << text;
+    std::string notStarted = "\"not_started\": [";
+    for (std::size_t i = 0; i < tree.small.size(); ++i)
+        notStarted += std::string(i == 0 ? "" : ",") + "\n    \"" + tree.small[i].string() + "\"";
+    EXPECT_NE(text.find(notStarted + "\n  ]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"not_started\": 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"exit_code\": 1"), std::string::npos) << text;
 }
 
 TEST(StopSignals, AThirdSignalEndsAtOnceAndNamesWhatIsLeft) {

@@ -1,0 +1,40 @@
+#pragma once
+// A deletion run's report, as JSON text for a file the user keeps: who ran it, where
+// and when, each listed file with what was done to it, where its file system put the
+// new bytes (the verdict the run's messages give) and how it ended, then the run's
+// totals and exit code. Paths and texts are shown as in the messages (shown_text.h), so
+// a report reads back to the names the messages gave. The format is described by
+// packaging/crds-delete-report.schema.json; fields are only ever added to it.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/deletion/file_deletion.h"
+#include "files/deletion/run_summary.h"
+
+namespace crds {
+
+struct DeleteReportRun {
+    std::string program;  // e.g. "crds-cli"
+    std::string version;
+    std::string host;
+    std::string user;
+    std::chrono::system_clock::time_point started;
+    std::chrono::system_clock::time_point ended;
+    bool stopped = false;  // a stop request ended the run before every file was started
+    int exitCode = 0;
+};
+
+// `outcomes` as the files are counted (the names of one file together), in list order;
+// `notStarted` the listed files a stop left alone; `summary` the run's, from the same
+// outcomes.
+std::string DeleteReportJson(const DeleteReportRun& run, const std::vector<FileOutcome>& outcomes,
+                             const std::vector<std::filesystem::path>& notStarted,
+                             const RunSummary& summary);
+
+// ISO 8601 in UTC to the second, e.g. "2024-05-01T12:00:00Z".
+std::string IsoUtcTime(std::chrono::system_clock::time_point time);
+
+}  // namespace crds
