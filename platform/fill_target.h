@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "platform/folder_entries.h"
 #include "platform/folder_handle.h"
 
 namespace crds::platform {
@@ -58,6 +59,9 @@ public:
     virtual std::unique_ptr<FillFile> Create(const FolderHandle& folder,
                                              const std::filesystem::path& name,
                                              WriteResult& failure) = 0;
+    // Makes the names made and removed in the folder held open reach the disk; raises
+    // crds::RuntimeError when the disk did not take them (platform::FlushFolder).
+    virtual void FlushFolder(const FolderHandle& folder) { platform::FlushFolder(folder); }
 };
 
 // The real file systems of this machine.

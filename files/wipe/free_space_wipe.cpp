@@ -59,7 +59,8 @@ std::string RandomFolderName() {
 // fill when the run ends, however it ends.
 class WorkFolder {
 public:
-    explicit WorkFolder(std::shared_ptr<const FolderHandle> place) : place_(std::move(place)) {
+    WorkFolder(std::shared_ptr<const FolderHandle> place, platform::FillTarget& target)
+        : place_(std::move(place)) {
         // Between making the folder and opening it, a user who may write to the place can
         // put something else under its name: that is neither used nor removed, and the
         // next name is tried.
@@ -93,7 +94,13 @@ public:
             throw RuntimeError(ErrorNumber::PathFileAccess,
                                "Cannot mark the working folder: " + error);
         }
-        platform::SyncFolder(*place_);
+        // A disk that does not take the new folder will not take the fill either.
+        try {
+            target.FlushFolder(*place_);
+        } catch (const RuntimeError&) {
+            Remove();  // no destructor runs for a constructor that raises
+            throw;
+        }
     }
     ~WorkFolder() {
         if (folder_)
@@ -109,8 +116,8 @@ public:
     }
 
     // Removes the fill, the marker and the folder; what could not be removed, a line each.
-    std::vector<std::string> Remove() {
-        return RemoveFillFolder(*place_, name_, folder_, lock_ ? &*lock_ : nullptr);
+    std::vector<std::string> Remove(std::size_t* filesRemoved = nullptr) {
+        return RemoveFillFolder(*place_, name_, folder_, lock_ ? &*lock_ : nullptr, filesRemoved);
     }
 
 private:
@@ -186,6 +193,7 @@ public:
     }
 
     std::uint64_t written() const { return written_; }
+    std::size_t filesMade() const { return made_; }
     bool stopped() const { return stopped_; }
     WriteStop end() const { return end_; }  // NoSpace or Quota once the end was reached
     const std::string& failure() const { return failure_; }
@@ -196,8 +204,10 @@ private:
         WriteResult failure;
         file_ = target_.Create(workFolder_, FillFileName(++count_), failure);
         inFile_ = 0;
-        if (file_)
+        if (file_) {
+            ++made_;
             return true;
+        }
         // No room left even for one more file: that too is the end.
         if (failure.stop == WriteStop::NoSpace || failure.stop == WriteStop::Quota)
             end_ = failure.stop;
@@ -227,6 +237,7 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::unique_ptr<platform::FillFile> file_;
     unsigned count_ = 0;
+    std::size_t made_ = 0;
     std::uint64_t inFile_ = 0;
     std::uint64_t written_ = 0;
     bool stopped_ = false;
@@ -297,7 +308,7 @@ FreeSpaceWipeResult WipeFreeSpace(const fs::path& folder, const FreeSpaceWipeHoo
             return result;
         }
         // The file system filled is the working folder's own, as its handle shows it.
-        WorkFolder work(place);
+        WorkFolder work(place, target);
         result.workFolder = work.path();
         const platform::SpaceFigures space = target.Space(work.handle());
         result.fileSystem = space.fileSystem;
@@ -319,15 +330,25 @@ FreeSpaceWipeResult WipeFreeSpace(const fs::path& folder, const FreeSpaceWipeHoo
             before = fill.written();
         }
         result.bytesWritten = fill.written();
+        result.filesMade = fill.filesMade();
         Unreached(result, fill, space);
 
         result.workFolder = work.path();
-        const auto failures = work.Remove();
+        const auto failures = work.Remove(&result.filesRemoved);
         if (!failures.empty()) {
             result.cleanUpFailed = true;
             result.errors.insert(result.errors.end(), failures.begin(), failures.end());
         }
-        if (result.cleanUpFailed)
+        // Until the removal reaches the disk, a power cut can bring the full disk back.
+        bool flushed = true;
+        try {
+            target.FlushFolder(*place);
+        } catch (const RuntimeError& failure) {
+            flushed = false;
+            result.errors.push_back("the removal of the fill may not have reached the disk: " +
+                                    failure.description());
+        }
+        if (result.cleanUpFailed || !flushed)
             result.status = WipeStatus::Failed;
         else if (fill.stopped())
             result.status = WipeStatus::Stopped;

@@ -70,7 +70,8 @@ enum class WipeStatus {
     Filled,      // every free block this process can reach was overwritten, fill removed
     Incomplete,  // the fill went as far as it could, but some free space was not reached
     Stopped,     // stopped on request; the fill was removed
-    Failed,      // could not start, or could not remove the fill (see errors)
+    Failed,      // could not start, could not remove the fill, or the disk did not take
+                 // the folder's changes (see errors)
 };
 
 struct FreeSpaceWipeResult {
@@ -82,6 +83,8 @@ struct FreeSpaceWipeResult {
     std::string fileSystem;            // the type of the file system filled, when known
     std::uint64_t expectedBytes = 0;   // free space counted at the start
     std::uint64_t bytesWritten = 0;    // and overwritten, all of it flushed to the disk
+    std::size_t filesMade = 0;         // fill files made
+    std::size_t filesRemoved = 0;      // fill files removed again
     std::chrono::steady_clock::duration elapsed{};
     std::vector<std::string> unreached;  // free space not overwritten, and why; a line each
     std::vector<std::filesystem::path> leftoversRemoved;  // working folders of earlier runs

@@ -60,7 +60,8 @@ bool IsWipeFolderName(const fs::path& name) {
 
 std::vector<std::string> RemoveFillFolder(const FolderHandle& place, const fs::path& name,
                                           std::shared_ptr<const FolderHandle>& folder,
-                                          platform::FolderLock* lock) {
+                                          platform::FolderLock* lock,
+                                          std::size_t* filesRemoved) {
     if (!folder)
         return {};
     const fs::path shown = platform::CurrentPath(place, name, *folder);
@@ -80,6 +81,8 @@ std::vector<std::string> RemoveFillFolder(const FolderHandle& place, const fs::p
         std::string failure = platform::RemoveFileIn(*folder, entry.name);
         if (!failure.empty())
             failures.push_back(std::move(failure));
+        else if (filesRemoved != nullptr)
+            ++*filesRemoved;
     }
     if (lock != nullptr)
         lock->Release();
@@ -93,7 +96,6 @@ std::vector<std::string> RemoveFillFolder(const FolderHandle& place, const fs::p
         if (!failure.empty())
             failures.push_back(PathUtf8(shown) + " was not removed: " + failure);
     }
-    platform::SyncFolder(place);
     return failures;
 }
 
@@ -135,6 +137,7 @@ LeftoverCleanup RemoveLeftoverFillFolders(const FolderHandle& place,
         if (lock->Read(kWipeMarkerText.size() + 1) != kWipeMarkerText)
             continue;
         const auto failures = RemoveFillFolder(place, entry.name, leftover, &*lock);
+        platform::SyncFolder(place);
         if (!failures.empty()) {
             const std::string prefix = PathUtf8(shown) + " was not removed: ";
             for (const auto& failure : failures)

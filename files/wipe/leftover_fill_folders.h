@@ -35,13 +35,15 @@ bool IsFillFileName(const std::filesystem::path& name);
 bool IsWipeFolderName(const std::filesystem::path& name);
 
 // Removes the fill files and the marker of the working folder held as `folder` (made as
-// `name` in `place`), then the folder itself, and flushes `place`; `lock`, when given, is
-// let go just before the marker goes. The handle is let go. Empty when it is gone;
-// otherwise what could not be removed, a line each.
+// `name` in `place`), then the folder itself; `lock`, when given, is let go just before
+// the marker goes. The handle is let go. Flushing `place` is the caller's. Empty when it
+// is gone; otherwise what could not be removed, a line each. `filesRemoved`, when given,
+// counts the fill files removed.
 std::vector<std::string> RemoveFillFolder(const FolderHandle& place,
                                           const std::filesystem::path& name,
                                           std::shared_ptr<const FolderHandle>& folder,
-                                          platform::FolderLock* lock);
+                                          platform::FolderLock* lock,
+                                          std::size_t* filesRemoved = nullptr);
 
 // Looks for working folders of earlier wipes directly in `place` and removes those no
 // wipe holds. `removed` is called for each one as soon as it is gone.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/fill_target.h"
+#include "platform/runtime_error.h"
 
 namespace crds::test {
 
@@ -36,6 +37,9 @@ public:
     std::uint64_t fileLimit = 0;              // FileTooLarge above this size (0: none)
     std::uint64_t failAt = 0;                 // an I/O error once this much was taken
     bool flushFails = false;
+    // The folder flush with this number (1 the first) fails as a disk's I/O error does.
+    int folderFlushFails = 0;
+    int folderFlushes = 0;
     // Returned by the next Space() calls after the first, in turn (a file system that
     // finds room again after a flush).
     std::vector<std::uint64_t> roomFound;
@@ -80,6 +84,13 @@ public:
         }
         created.push_back(file);
         return std::make_unique<File>(*this, file, fd);
+    }
+
+    void FlushFolder(const FolderHandle& folder) override {
+        if (++folderFlushes == folderFlushFails)
+            throw RuntimeError(ErrorNumber::PathFileAccess,
+                               "Input/output error: " + folder.path().string());
+        platform::FillTarget::FlushFolder(folder);
     }
 
 private:

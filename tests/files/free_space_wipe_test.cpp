@@ -89,6 +89,8 @@ TEST(FreeSpaceWipe, FillsToTheLastBlockThenRemovesEveryFlushedFillFile) {
     EXPECT_EQ(disk.writeSizes.front(), 256u * 1024);
     EXPECT_EQ(disk.writeSizes.back(), kBlock);
     EXPECT_GE(disk.created.size(), 4u);
+    EXPECT_EQ(result.filesMade, disk.created.size());
+    EXPECT_EQ(result.filesRemoved, disk.created.size());
     // Every fill file was flushed; none is left, nor the working folder.
     EXPECT_EQ(std::set<fs::path>(disk.created.begin(), disk.created.end()), disk.flushed);
     for (const auto& file : disk.created) {
@@ -255,6 +257,36 @@ TEST(FreeSpaceWipe, AFolderThatCannotBeUsedFailsBeforeWritingAnything) {
         EXPECT_EQ(WipeSummaryText(result).rfind("Nothing was overwritten", 0), 0u);
     }
     EXPECT_EQ(Entries(place.path()), std::vector<fs::path>{"plain.txt"});
+}
+
+// The folder's new entries, and then their removal, must reach the disk: a wipe whose
+// folder flush fails says so and does not count as complete.
+TEST(FreeSpaceWipe, AFolderFlushTheDiskDoesNotTakeFailsTheWipeAndTheSummarySaysSo) {
+    struct Case {
+        const char* label;
+        int failingFlush;
+        bool filled;  // the fill was written before the flush failed
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the new working folder", 1, false, "Input/output error"},
+        {"the removal of the fill", 2, true,
+         "the removal of the fill may not have reached the disk: Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder place;
+        SmallDisk disk;
+        disk.folderFlushFails = c.failingFlush;
+        const FreeSpaceWipeResult result = WipeFreeSpace(place.path(), {}, SmallChunks(disk));
+        EXPECT_EQ(result.status, WipeStatus::Failed) << WipeSummaryText(result);
+        EXPECT_FALSE(result.Complete());
+        EXPECT_EQ(result.bytesWritten, c.filled ? disk.capacity : 0u);
+        EXPECT_EQ(disk.created.empty(), !c.filled);
+        EXPECT_TRUE(Entries(place.path()).empty());  // nothing of the wipe is left
+        EXPECT_NE(WipeSummaryText(result).find(c.said), std::string::npos)
+            << WipeSummaryText(result);
+    }
 }
 
 // The working folder that a run which died in the middle of its fill (as under SIGKILL:
