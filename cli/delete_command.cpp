@@ -32,6 +32,7 @@
 #include "files/deletion/parallel_run.h"
 #include "files/deletion/path_identity.h"
 #include "files/deletion/run_summary.h"
+#include "files/report/report_file.h"
 #include "files/wipe/wipe_free_offer.h"
 #include "platform/file_io.h"
 #include "platform/file_services.h"
@@ -58,7 +59,8 @@ struct DeleteOptions {
 };
 
 // The run's report: a file made anew before anything is deleted (never one that was
-// there, never through a link at its name), written and flushed once the run is over.
+// there, never through a link at its name), written and flushed, with its folder, once
+// the run is over (report_file.h).
 class ReportFile {
 public:
     explicit ReportFile(const std::optional<std::string>& path) : path_(path) {}
@@ -68,7 +70,7 @@ public:
         if (!path_)
             return true;
         try {
-            file_ = CreateNewFile(ArgumentPath(*path_));
+            file_ = std::make_unique<NewReportFile>(ArgumentPath(*path_));
             return true;
         } catch (const std::exception& error) {
             std::cerr << "crds-cli: cannot create the report: " << ShownText(error.what())
@@ -82,9 +84,7 @@ public:
         if (!file_)
             return true;
         try {
-            file_->Write(0, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-            file_->Flush();
-            file_->Close();
+            file_->Write(text);
             file_.reset();
             return true;
         } catch (const std::exception& error) {
@@ -106,7 +106,7 @@ public:
 
 private:
     std::optional<std::string> path_;
-    std::unique_ptr<OpenFile> file_;
+    std::unique_ptr<NewReportFile> file_;
 };
 
 DeleteReportRun ReportRun(std::chrono::system_clock::time_point started, bool stopped,

@@ -8,6 +8,7 @@
 set -uo pipefail
 cli=$(realpath "$1")
 schema=$(realpath "$2")
+support=$(dirname "$(realpath "$0")")/support
 
 skip() {
     echo "SKIPPED: $*"
@@ -27,36 +28,8 @@ chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
-# check REPORT EXIT_CODE PYTHON_ASSERTIONS: valid against the schema, then each assertion
-# (a Python expression on `r`, the report, and `f`, its files by path) holds.
-check() {
-    local report=$1 code=$2 assertions=$3
-    python3 - "$schema" "$report" "$code" "$assertions" <<'PY' || fail "$report: see above"
-import json, sys
-import jsonschema
-schema_path, report_path, code, assertions = sys.argv[1:]
-with open(schema_path) as s:
-    schema = json.load(s)
-with open(report_path) as r:
-    report = json.load(r)
-jsonschema.Draft202012Validator.check_schema(schema)
-errors = list(jsonschema.Draft202012Validator(schema).iter_errors(report))
-for e in errors:
-    print(f"schema: {list(e.absolute_path)}: {e.message}")
-r = report
-f = {file["path"]: file for file in r["files"]}
-bad = errors != [] or r["exit_code"] != int(code)
-if r["exit_code"] != int(code):
-    print(f"exit_code {r['exit_code']}, the run's was {code}")
-for line in assertions.strip().splitlines():
-    if not eval(line):
-        print(f"does not hold: {line}")
-        bad = True
-if bad:
-    print(json.dumps(r, indent=2))
-sys.exit(1 if bad else 0)
-PY
-}
+# check and flushed_with_folder
+source "$support/report_checks.sh"
 
 # A run with one file destroyed, refused ones, and a missing one.
 mkdir run
@@ -100,6 +73,16 @@ code=$?
 check none.json "$code" '
 r["files"] == [] and r["totals"]["files"] == 0 and r["result"] == "finished"
 '
+
+# The report reaches the disk under its name: the report is flushed, then its folder.
+if command -v strace >/dev/null; then
+    mkdir flush reports && echo x >flush/a.txt
+    strace -f -y -qq -e trace=fsync,fdatasync -o trace.txt \
+        "$cli" delete --yes --report reports/r.json flush/a.txt >/dev/null 2>&1
+    flushed_with_folder trace.txt reports/r.json
+else
+    echo "NOTE: strace is not installed: the report's flush was not followed"
+fi
 
 # Where the report cannot be made anew, or would be deleted itself, nothing is deleted.
 # Each case: its name, how the name is taken (a shell command), the report's name, the
