@@ -1,30 +1,40 @@
 // crds-cli wipe-free [--yes] PATH: overwrites the free space of the file system holding
 // the folder PATH with random data, then removes the fill. Exit code 0 when the free
 // space was filled to the end and the fill removed, 1 when some was left unwiped, 2 for
-// bad arguments, a refused run included.
+// bad arguments, a refused run included. With --report FILE the wipe is also written to
+// FILE as JSON (files/wipe/wipe_report.h), a file made anew for it before the fill.
 //
 // Ctrl-C (and SIGTERM, SIGHUP) stop the fill and remove it: the disk must not stay
 // full because the terminal went away. The handlers are this command's own and are
 // put back when it ends.
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/command_line.h"
 #include "cli/command_registry.h"
 #include "cli/confirmation.h"
 #include "cli/progress_line.h"
+#include "files/report/report_file.h"
 #include "files/wipe/byte_size_text.h"
 #include "files/wipe/free_space_wipe.h"
+#include "files/wipe/wipe_report.h"
 #include "files/wipe/wipe_summary.h"
 #include "platform/file_system_place.h"
 #include "platform/fill_target.h"
 #include "platform/folder_handle.h"
+#include "platform/run_place.h"
 #include "platform/runtime_error.h"
 #include "platform/shown_text.h"
 #include "platform/stop_signals.h"
+
+#ifndef CRDS_VERSION
+#define CRDS_VERSION "unknown"
+#endif
 
 namespace crds::cli {
 
@@ -36,7 +46,20 @@ using Clock = std::chrono::steady_clock;
 struct WipeFreeOptions {
     bool yes = false;
     std::string path;
+    std::optional<std::string> report;  // where to write the wipe's report
 };
+
+WipeReportRun ReportRun(std::chrono::system_clock::time_point started, int exitCode) {
+    WipeReportRun run;
+    run.program = "crds-cli";
+    run.version = CRDS_VERSION;
+    run.host = platform::HostName();
+    run.user = platform::UserName();
+    run.started = started;
+    run.ended = std::chrono::system_clock::now();
+    run.exitCode = exitCode;
+    return run;
+}
 
 // "1.2 GiB of 3.4 GiB  312.0 MiB/s  7 s left"
 std::string ProgressText(const WipeProgress& progress) {
@@ -75,6 +98,7 @@ void Announce(const fs::path& folder) {
 }
 
 int RunWipeFree(const WipeFreeOptions& options) {
+    const auto started = std::chrono::system_clock::now();
     const fs::path folder = ArgumentPath(options.path);
     std::error_code error;
     if (options.path.empty()) {
@@ -102,6 +126,17 @@ int RunWipeFree(const WipeFreeOptions& options) {
         if (answer != Answer::Yes) {
             std::cerr << "crds-cli: nothing written\n";
             return 1;
+        }
+    }
+    // Made before the fill: a name that cannot be taken stops the wipe before it starts.
+    std::unique_ptr<NewReportFile> report;
+    if (options.report) {
+        try {
+            report = std::make_unique<NewReportFile>(ArgumentPath(*options.report));
+        } catch (const std::exception& error) {
+            std::cerr << "crds-cli: cannot create the report: " << ShownText(error.what())
+                      << "; nothing written\n";
+            return kUsageError;
         }
     }
 
@@ -132,7 +167,16 @@ int RunWipeFree(const WipeFreeOptions& options) {
         result = WipeFreeSpace(folder, hooks);
     }
     std::cout << WipeSummaryText(result, LeftoverLines::Omit) << std::endl;
-    return result.Complete() ? 0 : 1;
+    const int exitCode = result.Complete() ? 0 : 1;
+    if (report) {
+        try {
+            report->Write(WipeReportJson(ReportRun(started, exitCode), result));
+        } catch (const std::exception& error) {
+            std::cerr << "crds-cli: cannot write the report: " << ShownText(error.what()) << '\n';
+            return 1;
+        }
+    }
+    return exitCode;
 }
 
 void SetUpWipeFree(CLI::App& app, CommandResult& result) {
@@ -145,6 +189,15 @@ void SetUpWipeFree(CLI::App& app, CommandResult& result) {
     auto options = std::make_shared<WipeFreeOptions>();
     command->add_flag("-y,--yes", options->yes,
                       "Do not ask for confirmation (required when stdin is not a terminal)");
+    command
+        ->add_option("--report", options->report,
+                     "Also write what the wipe did to FILE, as JSON: a new file, never one "
+                     "that is there; made before the fill, written at its end, a stopped "
+                     "wipe included")
+        ->type_name("FILE")
+        ->check([](const std::string& value) {
+            return value.empty() ? std::string("the report needs a file name") : std::string();
+        });
     command->add_option("PATH", options->path, "A folder on the file system to wipe")->required();
     command->callback([options, &result] { result.exitCode = RunWipeFree(*options); });
 }

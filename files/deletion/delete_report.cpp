@@ -3,8 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
 #include "platform/shown_text.h"
 
@@ -119,19 +117,6 @@ Json FileEntry(const FileOutcome& outcome) {
 }
 
 }  // namespace
-
-std::string IsoUtcTime(std::chrono::system_clock::time_point time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &seconds);
-#else
-    gmtime_r(&seconds, &utc);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
 
 std::string DeleteReportJson(const DeleteReportRun& run, const std::vector<FileOutcome>& outcomes,
                              const std::vector<std::filesystem::path>& notStarted,

@@ -4,7 +4,8 @@
 // new bytes (the verdict the run's messages give) and how it ended, then the run's
 // totals and exit code. Paths and texts are shown as in the messages (shown_text.h), so
 // a report reads back to the names the messages gave. The format is described by
-// packaging/crds-delete-report.schema.json; fields are only ever added to it.
+// packaging/crds-delete-report.schema.json; fields are only ever added to it. The window's
+// runs are reported as crds-cli's, with the exit code crds-cli would have given.
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/run_summary.h"
+#include "files/report/utc_time.h"
 
 namespace crds {
 
@@ -33,8 +35,5 @@ struct DeleteReportRun {
 std::string DeleteReportJson(const DeleteReportRun& run, const std::vector<FileOutcome>& outcomes,
                              const std::vector<std::filesystem::path>& notStarted,
                              const RunSummary& summary);
-
-// ISO 8601 in UTC to the second, e.g. "2024-05-01T12:00:00Z".
-std::string IsoUtcTime(std::chrono::system_clock::time_point time);
 
 }  // namespace crds
