@@ -15,7 +15,9 @@
 // run, and the closing message (142) says how many files were deleted.
 //
 // When a file system kept the old content of some file elsewhere, the closing message
-// also offers to wipe that file system's free space (free_space_wipe_run.h).
+// also offers to wipe that file system's free space (free_space_wipe_run.h). It offers
+// "Save Report…" too: the run's report as `crds-cli delete --report` writes it
+// (files/deletion/delete_report.h), a stopped run's included, saved only when asked.
 //
 // The question adds one line when some listed files lie where their file system would
 // keep the old content elsewhere (a copy-on-write file system, shared blocks); the look
@@ -25,6 +27,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "files/deletion/delete_report.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/link_groups.h"
 #include "files/deletion/listed_path.h"
@@ -43,7 +47,12 @@
 #include "gui/common/busy_scope.h"
 #include "gui/common/path_qstring.h"
 #include "gui/common/run_scope.h"
+#include "platform/run_place.h"
 #include "platform/runtime_error.h"
+
+#ifndef CRDS_VERSION
+#define CRDS_VERSION "unknown"
+#endif
 
 namespace crds {
 
@@ -90,6 +99,24 @@ int StatementOf(Step step) {
     return 132;
 }
 
+// The run's report, as crds-cli delete --report writes it, with the exit code crds-cli
+// would have given.
+std::string ReportText(std::chrono::system_clock::time_point started, bool stopped,
+                       const std::vector<FileOutcome>& outcomes,
+                       const std::vector<std::filesystem::path>& notStarted,
+                       const RunSummary& summary) {
+    DeleteReportRun run;
+    run.program = "crds";
+    run.version = CRDS_VERSION;
+    run.host = platform::HostName();
+    run.user = platform::UserName();
+    run.started = started;
+    run.ended = std::chrono::system_clock::now();
+    run.stopped = stopped;
+    run.exitCode = summary.AllDestroyed() && notStarted.empty() ? 0 : 1;
+    return DeleteReportJson(run, outcomes, notStarted, summary);
+}
+
 const PathString& PartAt(const std::vector<PathString>& parts, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= parts.size())
         RaiseSubscriptOutOfRange();
@@ -130,13 +157,17 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
         return;
     }
 
+    const auto started = std::chrono::system_clock::now();
     RunSummary summary;
+    std::vector<FileOutcome> reported;
     // All the names of one file, listed together, are one file to the user.
     std::vector<FileInFolder> listed;
     for (const QString& item : list.items())
         listed.push_back(FileInFolder{nullptr, {}, QStringToPath(item)});
-    GroupedOutcomes outcomes(WholeLinkGroups(listed),
-                             [&summary](const FileOutcome& outcome) { summary.Add(outcome); });
+    GroupedOutcomes outcomes(WholeLinkGroups(listed), [&](const FileOutcome& outcome) {
+        summary.Add(outcome);
+        reported.push_back(outcome);
+    });
     QString path;
     std::vector<PathString> parts;
     PathString folder;
@@ -144,6 +175,7 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
     bool quitting = false;
     bool stopped = false;
     int processed = 0;
+    std::vector<std::filesystem::path> notStarted;
     {
         const BusyScope busy(window);
         const RunScope run(window);
@@ -200,6 +232,9 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
         outcomes.Finish();
         if (quitting)
             return;
+        // What a stop left listed, as the report names it.
+        for (std::size_t i = static_cast<std::size_t>(processed); i < listed.size(); ++i)
+            notStarted.push_back(listed[i].path);
         if (stopped)
             h.line(136, [&] { list.removeFirst(processed); });
         else
@@ -212,7 +247,9 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
         if (const std::string beyond = OutOfWipeReachText(summary); !beyond.empty())
             text += "\n\n" + beyond;
         // Where file systems kept old content, the message offers to wipe their free space.
-        CloseRunWithWipeOffer(context, QString::fromStdString(text), KeptContentPlaces(summary));
+        const std::string report = ReportText(started, stopped, reported, notStarted, summary);
+        CloseRunWithWipeOffer(context, QString::fromStdString(text), KeptContentPlaces(summary),
+                              {}, &report);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "gui/common/app_texts.h"
 #include "gui/common/busy_scope.h"
 #include "gui/common/run_scope.h"
+#include "gui/report/save_report.h"
 
 namespace crds {
 
@@ -36,17 +37,21 @@ int Percent(std::size_t index, std::size_t count, const WipeProgress& progress) 
 
 void CloseRunWithWipeOffer(const CommandContext& context, const QString& doneText,
                            const std::vector<WipeFreePlace>& places,
-                           const FreeSpaceWipeOptions& options) {
+                           const FreeSpaceWipeOptions& options, const std::string* report) {
     CommandWindow& window = context.window;
     const QString title = QString::fromLatin1(kApplicationTitle);
-    if (places.empty()) {
-        context.ui.messageBox(window.owner(), doneText, title, UiServices::Icon::None,
-                              UiServices::Buttons::Ok, UiServices::Answer::Ok);
-        return;
-    }
-    if (context.ui.messageBox(window.owner(), Question(doneText, places), title,
-                              UiServices::Icon::Question, UiServices::Buttons::YesNo,
-                              UiServices::Answer::No) != UiServices::Answer::Yes)
+    const ClosingMessage message =
+        places.empty()
+            ? ClosingMessage{doneText, title, UiServices::Icon::None, UiServices::Buttons::Ok,
+                             UiServices::Answer::Ok}
+            : ClosingMessage{Question(doneText, places), title, UiServices::Icon::Question,
+                             UiServices::Buttons::YesNo, UiServices::Answer::No};
+    const UiServices::Answer answer =
+        report != nullptr
+            ? ShowWithSaveReport(context.ui, window.owner(), message, *report)
+            : context.ui.messageBox(window.owner(), message.text, message.title, message.icon,
+                                    message.buttons, message.defaultAnswer);
+    if (answer != UiServices::Answer::Yes)
         return;
 
     std::string summaries;

@@ -6,6 +6,7 @@
 // window, ends the wipe, which removes its fill first. The wipes' summaries close it.
 
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "files/wipe/free_space_wipe.h"
@@ -15,9 +16,11 @@
 namespace crds {
 
 // Shows `doneText` (the run's closing message) with the offer and the question; on Yes
-// runs the wipes. `options` choose the disk (tests pass a small simulated one).
+// runs the wipes. `options` choose the disk (tests pass a small simulated one). With
+// `report` (the run's report, JSON), the message offers "Save Report…" (save_report.h).
 void CloseRunWithWipeOffer(const CommandContext& context, const QString& doneText,
                            const std::vector<WipeFreePlace>& places,
-                           const FreeSpaceWipeOptions& options = {});
+                           const FreeSpaceWipeOptions& options = {},
+                           const std::string* report = nullptr);
 
 }  // namespace crds

@@ -1,11 +1,13 @@
 #include "gui/report/qt_ui_services.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "gui/report/shared_settings_keeper.h"
@@ -73,15 +75,24 @@ UiServices::Answer QtUiServices::messageBox(QWidget* owner, const QString& text,
             box.setIcon(QMessageBox::Warning);
             break;
     }
-    if (buttons == Buttons::YesNo) {
+    const bool question = buttons == Buttons::YesNo || buttons == Buttons::YesNoSaveReport;
+    if (question) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(defaultAnswer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
     }
+    QPushButton* save = nullptr;
+    if (buttons == Buttons::OkSaveReport || buttons == Buttons::YesNoSaveReport)
+        save = box.addButton(QCoreApplication::translate("crds::UiServices", "Save Report…"),
+                             QMessageBox::ActionRole);
     const int result = box.exec();
-    if (buttons == Buttons::Ok)
+    if (save != nullptr && box.clickedButton() == save)
+        return Answer::SaveReport;
+    if (!question)
         return Answer::Ok;
     return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
@@ -109,6 +120,29 @@ QString QtUiServices::openFileDialog(QWidget* owner, const QString& title, const
     if (dialog->exec() != QDialog::Accepted)
         return {};
     return JoinChosenFiles(dialog->selectedFiles());
+}
+
+std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* owner, const QString& title,
+                                                const QString& filter,
+                                                const QString& suggestedName) {
+    auto dialog = std::make_unique<QFileDialog>(owner, title, QString(), QtNameFilter(filter));
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontResolveSymlinks);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    if (!suggestedName.isEmpty())
+        dialog->selectFile(suggestedName);
+    return dialog;
+}
+
+QString QtUiServices::saveFileDialog(QWidget* owner, const QString& title, const QString& filter,
+                                     const QString& suggestedName) {
+    const SharedSettingsKeeper keeper;  // the dialog records where it was
+    const std::unique_ptr<QFileDialog> dialog =
+        MakeSaveFileDialog(owner, title, filter, suggestedName);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(dialog->selectedFiles().first());
 }
 
 QString QtUiServices::pickFolder(QWidget* owner, const QString& prompt) {

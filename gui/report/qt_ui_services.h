@@ -18,6 +18,8 @@ public:
     QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     QString openFileDialog(QWidget* owner, const QString& title, const QString& filter) override;
+    QString saveFileDialog(QWidget* owner, const QString& title, const QString& filter,
+                           const QString& suggestedName) override;
     QString pickFolder(QWidget* owner, const QString& prompt) override;
     bool openUrl(const QString& url) override;
     bool openFolder(const QString& folder) override;
@@ -36,6 +38,13 @@ QString QtNameFilter(const QString& classicFilter);
 // same. Modal to `owner` once shown.
 std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* owner, const QString& title,
                                                 const QString& filter);
+
+// The save-file dialog as "Save Report…" shows it: one file, new or not (the caller
+// refuses a name that is taken, so the dialog does not offer to replace it), the classic
+// filter, links never resolved to their targets, `suggestedName` filled in.
+std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* owner, const QString& title,
+                                                const QString& filter,
+                                                const QString& suggestedName);
 
 // The dialog's FileName for the chosen files: one file gives its full path; several give
 // their folder (no trailing separator unless a root), then each name, joined by NUL

@@ -12,8 +12,10 @@ namespace crds {
 class UiServices {
 public:
     enum class Icon { None, Question, Exclamation };
-    enum class Buttons { Ok, YesNo };
-    enum class Answer { Ok, Yes, No };
+    // The SaveReport kinds add "Save Report…" beside OK or Yes and No (a run's closing
+    // message, save_report.h); pressing it answers SaveReport.
+    enum class Buttons { Ok, YesNo, OkSaveReport, YesNoSaveReport };
+    enum class Answer { Ok, Yes, No, SaveReport };
 
     virtual ~UiServices() = default;
 
@@ -28,6 +30,10 @@ public:
     // The dialog's FileName: one full path, or the folder then the names separated by
     // NUL characters; empty on cancel.
     virtual QString openFileDialog(QWidget* owner, const QString& title, const QString& filter) = 0;
+    // The save-file dialog: the full path of the file chosen or named, or empty on cancel.
+    // It asks nothing about a name that is taken: the caller never overwrites, and says so.
+    virtual QString saveFileDialog(QWidget* owner, const QString& title, const QString& filter,
+                                   const QString& suggestedName) = 0;
     // The chosen folder (no trailing separator except a root), or empty on cancel.
     virtual QString pickFolder(QWidget* owner, const QString& prompt) = 0;
     // Opens an address in the browser / a folder in the file manager. False on failure.

@@ -205,7 +205,7 @@ TEST_F(DeletionRunTest, QuestionWarnsOfFilesWhoseOldContentWouldStay) {
             "\n\nWipe the free space of this file system now? Until it ends the "
             "disk is full: other programs may fail to write meanwhile.");
     EXPECT_EQ(lastBox().text, done + offer) << lastBox().text.toStdString();
-    EXPECT_EQ(lastBox().buttons, UiServices::Buttons::YesNo);
+    EXPECT_EQ(lastBox().buttons, UiServices::Buttons::YesNoSaveReport);
     EXPECT_FALSE(fs::exists(onBtrfs));
     EXPECT_TRUE(fs::is_empty(btrfs.path())) << "No wipes nothing";
 }

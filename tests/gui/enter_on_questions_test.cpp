@@ -60,6 +60,9 @@ TEST(EnterOnQuestions, PressesTheDefaultTheCallerChose) {
         {"a question that starts something long", Buttons::YesNo, Answer::No, Answer::No},
         {"a plain question", Buttons::YesNo, Answer::Yes, Answer::Yes},
         {"a message", Buttons::Ok, Answer::Ok, Answer::Ok},
+        // Save Report… beside them never takes Enter.
+        {"a closing message", Buttons::OkSaveReport, Answer::Ok, Answer::Ok},
+        {"a closing question", Buttons::YesNoSaveReport, Answer::No, Answer::No},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

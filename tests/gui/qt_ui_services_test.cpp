@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -167,6 +168,48 @@ TEST(QtUiServices, OpenFileDialogListsLinksAsThemselves) {
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(chosen, QStringList{PathToQString(c.listed)});
     }
+}
+
+// "Save Report…" beside OK, or beside Yes and No, answers SaveReport when pressed.
+TEST(QtUiServices, TheSaveReportButtonAnswersSaveReport) {
+    for (const auto buttons :
+         {UiServices::Buttons::OkSaveReport, UiServices::Buttons::YesNoSaveReport}) {
+        QtUiServices ui;
+        std::function<void()> press = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QPushButton* save = nullptr;
+            if (box != nullptr && box->isVisible()) {
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text() == QStringLiteral("Save Report…"))
+                        save = qobject_cast<QPushButton*>(button);
+                }
+            }
+            if (save != nullptr)
+                save->click();
+            else
+                QTimer::singleShot(20, press);  // until the box is up
+        };
+        QTimer::singleShot(0, press);
+        EXPECT_EQ(ui.messageBox(nullptr, "Done.", "Title", UiServices::Icon::None, buttons,
+                                UiServices::Answer::Ok),
+                  UiServices::Answer::SaveReport);
+    }
+}
+
+// The save dialog never offers to replace a file (the report is only ever made anew),
+// lists links as themselves, and suggests the report's name.
+TEST(QtUiServices, SaveFileDialogSuggestsANameAndNeverOffersToReplace) {
+    const auto dialog = MakeSaveFileDialog(nullptr, QStringLiteral("Save Report"),
+                                           QStringLiteral("JSON Files (*.json)|*.json|"),
+                                           QStringLiteral("crds-report.json"));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontResolveSymlinks));
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("JSON Files (*.json)")});
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().first()).fileName(),
+              QStringLiteral("crds-report.json"));
 }
 
 TEST(QtUiServices, ShowsClassicLineBreaksAsLines) {

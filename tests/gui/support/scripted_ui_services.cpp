@@ -52,14 +52,19 @@ QStringList ScriptedUiServices::launched(Kind kind) const {
 
 bool ScriptedUiServices::scriptDone() const {
     return messageAnswers_.empty() && inputAnswers_.empty() && fileAnswers_.empty() &&
-           folderAnswers_.empty();
+           saveAnswers_.empty() && saveReportPresses_ == 0 && folderAnswers_.empty();
 }
 
 UiServices::Answer ScriptedUiServices::messageBox(QWidget* owner, const QString& text,
                                                   const QString& title, Icon icon, Buttons buttons,
                                                   Answer defaultAnswer) {
     record({Kind::MessageBox, text, title, icon, buttons, {}, owner, defaultAnswer});
-    if (buttons == Buttons::Ok)
+    const bool offersSave = buttons == Buttons::OkSaveReport || buttons == Buttons::YesNoSaveReport;
+    if (offersSave && saveReportPresses_ > 0) {
+        --saveReportPresses_;
+        return Answer::SaveReport;
+    }
+    if (buttons == Buttons::Ok || buttons == Buttons::OkSaveReport)
         return Answer::Ok;
     Answer answer = Answer::No;
     if (!Take(messageAnswers_, answer))
@@ -82,6 +87,16 @@ QString ScriptedUiServices::openFileDialog(QWidget* owner, const QString& title,
     QString answer;
     if (!Take(fileAnswers_, answer))
         ADD_FAILURE() << "unscripted open-file dialog: " << title.toStdString();
+    return answer;
+}
+
+QString ScriptedUiServices::saveFileDialog(QWidget* owner, const QString& title,
+                                           const QString& filter, const QString& suggestedName) {
+    record({Kind::SaveFileDialog, title, title, Icon::None, Buttons::Ok, filter, owner});
+    QString answer;
+    if (!Take(saveAnswers_, answer))
+        ADD_FAILURE() << "unscripted save-file dialog: " << title.toStdString() << " ("
+                      << suggestedName.toStdString() << ")";
     return answer;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A UiServices for tests: records every box, dialog and launch the program asks for, and
 // answers from a script. Questions, input boxes and dialogs without a scripted answer
-// fail the test (and answer No / Cancel); plain OK boxes need no answer.
+// fail the test (and answer No / Cancel); plain OK boxes need no answer. A box that
+// offers "Save Report…" has it pressed while presses are scripted (pressSaveReport), and
+// is otherwise answered as the same box without it.
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +17,15 @@ namespace crds::test {
 
 class ScriptedUiServices : public UiServices {
 public:
-    enum class Kind { MessageBox, InputBox, OpenFileDialog, PickFolder, OpenUrl, OpenFolder };
+    enum class Kind {
+        MessageBox,
+        InputBox,
+        OpenFileDialog,
+        SaveFileDialog,
+        PickFolder,
+        OpenUrl,
+        OpenFolder
+    };
 
     struct Shown {
         Kind kind;
@@ -23,7 +33,7 @@ public:
         QString title;
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
-        QString extra;  // input box default text, open-file filter
+        QString extra;  // input box default text, open-file or save-file filter
         QWidget* owner = nullptr;
         Answer defaultAnswer = Answer::Ok;  // the button Enter presses
     };
@@ -32,6 +42,8 @@ public:
     void answerMessage(Answer answer) { messageAnswers_.push_back(answer); }
     void answerInput(const QString& text) { inputAnswers_.push_back(text); }  // "" = Cancel
     void answerOpenFile(const QString& fileName) { fileAnswers_.push_back(fileName); }
+    void answerSaveFile(const QString& path) { saveAnswers_.push_back(path); }  // "" = Cancel
+    void pressSaveReport(int times = 1) { saveReportPresses_ += times; }
     void answerPickFolder(const QString& folder) { folderAnswers_.push_back(folder); }
 
     // What openUrl and openFolder report; a throwing launcher is tried with launchThrows.
@@ -55,6 +67,8 @@ public:
     QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     QString openFileDialog(QWidget* owner, const QString& title, const QString& filter) override;
+    QString saveFileDialog(QWidget* owner, const QString& title, const QString& filter,
+                           const QString& suggestedName) override;
     QString pickFolder(QWidget* owner, const QString& prompt) override;
     bool openUrl(const QString& url) override;
     bool openFolder(const QString& folder) override;
@@ -67,6 +81,8 @@ private:
     std::deque<Answer> messageAnswers_;
     std::deque<QString> inputAnswers_;
     std::deque<QString> fileAnswers_;
+    std::deque<QString> saveAnswers_;
+    int saveReportPresses_ = 0;
     std::deque<QString> folderAnswers_;
 };
 
