@@ -27,6 +27,8 @@ done
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/crds ./usr/bin/crds-cli ./usr/share/crds/x/o.cjs \
   ./usr/share/applications/example.quillmark.crds.desktop ./usr/share/doc/crds/copyright \
+  ./usr/share/doc/crds/crds-delete-report.schema.json \
+  ./usr/share/doc/crds/crds-wipe-report.schema.json \
   ./usr/share/kio/servicemenus/crds-destroy.desktop ./usr/share/nemo/actions/crds.nemo_action \
   ./usr/share/nautilus-python/extensions/crds_menu.py; do
   grep -q " $file\$" <<<"$contents" || fail "not in the package: $file"

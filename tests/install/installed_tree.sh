@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installation as a user gets it: `cmake --install` into a temporary prefix, then
 # what the desktop's own checkers say of the desktop entry and the AppStream metadata,
-# the manual pages through man's warnings, the bash completion, `crds-cli --version`,
+# the reports' JSON Schemas, the manual pages through man's warnings, the bash completion, `crds-cli --version`,
 # and the installed `crds` started offscreen, where it must find its side files in
 # share/crds (seen through strace where it may trace).
 # Usage: installed_tree.sh BUILD_DIR VERSION
@@ -31,8 +31,12 @@ for file in bin/crds bin/crds-cli \
   share/icons/hicolor/16x16/apps/$app_id.png share/icons/hicolor/32x32/apps/$app_id.png \
   share/icons/hicolor/48x48/apps/$app_id.png share/icons/hicolor/256x256/apps/$app_id.png \
   share/man/man1/crds-cli.1.gz share/man/man1/crds.1.gz \
-  share/bash-completion/completions/crds-cli share/doc/crds/copyright; do
+  share/bash-completion/completions/crds-cli share/doc/crds/copyright \
+  share/doc/crds/crds-delete-report.schema.json share/doc/crds/crds-wipe-report.schema.json; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
+done
+for schema in "$prefix"/share/doc/crds/*.schema.json; do
+  python3 -m json.tool "$schema" >/dev/null || fail "not JSON: $schema"
 done
 # Nothing beside the installed program: it has to look in share/crds.
 [ "$(ls "$prefix/bin")" = "$(printf 'crds\ncrds-cli')" ] || fail "bin/ holds more than the programs"
