@@ -51,14 +51,19 @@ for page in "$prefix"/share/man/man1/*.1.gz; do
 done
 
 if [ -r /usr/share/bash-completion/bash_completion ]; then
-  completed=$(bash -c '
-    source /usr/share/bash-completion/bash_completion
-    source "$1"
-    COMP_WORDS=(crds-cli delete --rec); COMP_CWORD=2; COMP_LINE="crds-cli delete --rec"
-    COMP_POINT=${#COMP_LINE}; COMPREPLY=()
-    _crds_cli
-    echo "${COMPREPLY[*]}"' bash "$prefix/share/bash-completion/completions/crds-cli")
-  [ "$completed" = "--recursive" ] || fail "bash completion gave '$completed'"
+  # Each case: the command, the word begun, what completes it.
+  for case in "delete --rec --recursive" "wipe-free --rep --report"; do
+    read -r command begun expected <<<"$case"
+    completed=$(bash -c '
+      source /usr/share/bash-completion/bash_completion
+      source "$1"
+      COMP_WORDS=(crds-cli "$2" "$3"); COMP_CWORD=2; COMP_LINE="crds-cli $2 $3"
+      COMP_POINT=${#COMP_LINE}; COMPREPLY=()
+      _crds_cli
+      echo "${COMPREPLY[*]}"' bash "$prefix/share/bash-completion/completions/crds-cli" \
+      "$command" "$begun")
+    [ "$completed" = "$expected" ] || fail "bash completion of $command $begun gave '$completed'"
+  done
 else
   echo "note: bash-completion is not installed; the completion was not tried"
 fi
