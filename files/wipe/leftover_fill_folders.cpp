@@ -60,8 +60,7 @@ bool IsWipeFolderName(const fs::path& name) {
 
 std::vector<std::string> RemoveFillFolder(const FolderHandle& place, const fs::path& name,
                                           std::shared_ptr<const FolderHandle>& folder,
-                                          platform::FolderLock* lock,
-                                          std::size_t* filesRemoved) {
+                                          platform::FolderLock* lock, std::size_t* filesRemoved) {
     if (!folder)
         return {};
     const fs::path shown = platform::CurrentPath(place, name, *folder);

@@ -74,7 +74,8 @@ std::string WipeReportJson(const WipeReportRun& run, const FreeSpaceWipeResult& 
         leftovers.push_back(ShownPath(leftover));
     report["earlier_fills_removed"] = std::move(leftovers);
     report["not_overwritten"] = Texts(result.unreached);
-    report["error"] = result.errors.empty() ? Json(nullptr) : Json(ShownText(result.errors.front()));
+    report["error"] =
+        result.errors.empty() ? Json(nullptr) : Json(ShownText(result.errors.front()));
     report["errors"] = Texts(result.errors);
     report["exit_code"] = run.exitCode;
     // Shown texts are UTF-8 already; a stray byte must not cost the whole report.

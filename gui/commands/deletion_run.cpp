@@ -248,8 +248,8 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
             text += "\n\n" + beyond;
         // Where file systems kept old content, the message offers to wipe their free space.
         const std::string report = ReportText(started, stopped, reported, notStarted, summary);
-        CloseRunWithWipeOffer(context, QString::fromStdString(text), KeptContentPlaces(summary),
-                              {}, &report);
+        CloseRunWithWipeOffer(context, QString::fromStdString(text), KeptContentPlaces(summary), {},
+                              &report);
     });
 }
 

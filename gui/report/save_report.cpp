@@ -28,8 +28,8 @@ QString Write(const QString& path, const std::string& report) {
 
 }  // namespace
 
-UiServices::Answer ShowWithSaveReport(UiServices& ui, QWidget* owner,
-                                      const ClosingMessage& message, const std::string& report) {
+UiServices::Answer ShowWithSaveReport(UiServices& ui, QWidget* owner, const ClosingMessage& message,
+                                      const std::string& report) {
     const UiServices::Buttons buttons = message.buttons == UiServices::Buttons::YesNo
                                             ? UiServices::Buttons::YesNoSaveReport
                                             : UiServices::Buttons::OkSaveReport;

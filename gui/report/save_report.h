@@ -23,7 +23,7 @@ struct ClosingMessage {
 
 // Shows `message` with "Save Report…" beside its buttons; `report` is the report's text
 // (JSON), made when the run ended. Gives the answer of the message's own buttons.
-UiServices::Answer ShowWithSaveReport(UiServices& ui, QWidget* owner,
-                                      const ClosingMessage& message, const std::string& report);
+UiServices::Answer ShowWithSaveReport(UiServices& ui, QWidget* owner, const ClosingMessage& message,
+                                      const std::string& report);
 
 }  // namespace crds

@@ -46,9 +46,8 @@ bool JsonSchemaAvailable() {
 // each of `assertions` (Python expressions on `r`, the report, and `f`, its files by
 // path) that does not hold. Empty when it is sound.
 std::string ReportProblems(const fs::path& path, const std::vector<std::string>& assertions) {
-    const fs::path schema =
-        test::ShippedSideFiles().parent_path().parent_path() / "packaging" /
-        "crds-delete-report.schema.json";
+    const fs::path schema = test::ShippedSideFiles().parent_path().parent_path() / "packaging" /
+                            "crds-delete-report.schema.json";
     const std::string script =
         "import json, sys, jsonschema\n"
         "schema = json.load(open(sys.argv[1]))\n"
@@ -149,20 +148,21 @@ TEST_F(SaveReportTest, SavingWritesTheRunsReportNamingEachFilesOutcome) {
     ASSERT_EQ(::stat(saved.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);  // its owner's alone, as crds-cli makes it
     const std::string s = secret.string(), e = empty.string(), m = missing.string();
-    EXPECT_EQ(ReportProblems(saved,
-                             {
-                                 "r['program'] == 'crds' and r['result'] == 'finished'",
-                                 "[x['path'] for x in r['files']] == ['" + s + "', '" + e +
-                                     "', '" + m + "']",
-                                 "f['" + s + "']['outcome'] == 'destroyed' and f['" + s +
-                                     "']['size'] == 5000",
-                                 "f['" + e + "']['outcome'] == 'destroyed'",
-                                 "f['" + m + "']['outcome'] == 'not deleted' and 'File not "
-                                 "found' in f['" + m + "']['error']",
-                                 "r['not_started'] == [] and r['exit_code'] == 1",
-                                 "r['totals']['files'] == 3 and r['totals']['destroyed'] == 2 "
-                                 "and r['totals']['not_deleted'] == 1",
-                             }),
+    EXPECT_EQ(ReportProblems(
+                  saved,
+                  {
+                      "r['program'] == 'crds' and r['result'] == 'finished'",
+                      "[x['path'] for x in r['files']] == ['" + s + "', '" + e + "', '" + m + "']",
+                      "f['" + s + "']['outcome'] == 'destroyed' and f['" + s + "']['size'] == 5000",
+                      "f['" + e + "']['outcome'] == 'destroyed'",
+                      "f['" + m +
+                          "']['outcome'] == 'not deleted' and 'File not "
+                          "found' in f['" +
+                          m + "']['error']",
+                      "r['not_started'] == [] and r['exit_code'] == 1",
+                      "r['totals']['files'] == 3 and r['totals']['destroyed'] == 2 "
+                      "and r['totals']['not_deleted'] == 1",
+                  }),
               "");
     EXPECT_FALSE(fs::exists(secret));
 }
@@ -172,11 +172,11 @@ TEST_F(SaveReportTest, SavingWritesTheRunsReportNamingEachFilesOutcome) {
 TEST_F(SaveReportTest, OnlyANewFileIsWrittenAndOnlyWhenAsked) {
     struct Case {
         const char* label;
-        bool press;                 // Save Report… pressed
-        const char* answer;         // the dialog's answer, a name in `reports`; "" Cancel
-        const char* taken;          // what stands at the name beforehand: "", "file", "link"
-        const char* said;           // the start of the message after the dialog; "" none
-        std::size_t closingBoxes;   // how often the closing message was shown
+        bool press;                // Save Report… pressed
+        const char* answer;        // the dialog's answer, a name in `reports`; "" Cancel
+        const char* taken;         // what stands at the name beforehand: "", "file", "link"
+        const char* said;          // the start of the message after the dialog; "" none
+        std::size_t closingBoxes;  // how often the closing message was shown
     };
     const Case cases[] = {
         {"not asked", false, "", "", "", 1},
@@ -267,20 +267,20 @@ TEST_F(SaveReportTest, AStoppedRunsReportNamesTheFilesNotStarted) {
     const std::string firstLeft = files[static_cast<std::size_t>(deleted)].string();
     const std::string lastLeft = files.back().string();
     const std::string done = std::to_string(deleted), notDone = std::to_string(left);
-    EXPECT_EQ(ReportProblems(saved,
-                             {
-                                 "r['result'] == 'stopped' and r['exit_code'] == 1",
-                                 "len(r['files']) == " + done +
-                                     " and all(x['outcome'] == 'destroyed' for x in r['files'])",
-                                 "len(r['not_started']) == " + notDone +
-                                     " and r['not_started'][0] == '" + firstLeft +
-                                     "' and r['not_started'][-1] == '" + lastLeft + "'",
-                                 "r['totals']['files'] == 50 and r['totals']['not_started'] == " +
-                                     notDone,
-                             }),
+    EXPECT_EQ(ReportProblems(
+                  saved,
+                  {
+                      "r['result'] == 'stopped' and r['exit_code'] == 1",
+                      "len(r['files']) == " + done +
+                          " and all(x['outcome'] == 'destroyed' for x in r['files'])",
+                      "len(r['not_started']) == " + notDone + " and r['not_started'][0] == '" +
+                          firstLeft + "' and r['not_started'][-1] == '" + lastLeft + "'",
+                      "r['totals']['files'] == 50 and r['totals']['not_started'] == " + notDone,
+                  }),
               "");
     // The files the report names as not started are the ones still listed, untouched.
-    EXPECT_EQ(form->fileList().items().front(), PathToQString(files[static_cast<std::size_t>(deleted)]));
+    EXPECT_EQ(form->fileList().items().front(),
+              PathToQString(files[static_cast<std::size_t>(deleted)]));
     EXPECT_TRUE(fs::exists(files.back()));
 }
 
