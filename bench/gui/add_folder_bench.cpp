@@ -54,6 +54,9 @@ public:
         return QStringLiteral("*");
     }
     QString openFileDialog(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFileDialog(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
     QString pickFolder(QWidget*, const QString&) override { return folder_; }
     bool openUrl(const QString&) override { return false; }
     bool openFolder(const QString&) override { return false; }
