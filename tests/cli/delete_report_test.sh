@@ -75,13 +75,13 @@ r["files"] == [] and r["totals"]["files"] == 0 and r["result"] == "finished"
 '
 
 # The report reaches the disk under its name: the report is flushed, then its folder.
-if command -v strace >/dev/null; then
+if can_trace; then
     mkdir flush reports && echo x >flush/a.txt
     strace -f -y -qq -e trace=fsync,fdatasync -o trace.txt \
         "$cli" delete --yes --report reports/r.json flush/a.txt >/dev/null 2>&1
     flushed_with_folder trace.txt reports/r.json
 else
-    echo "NOTE: strace is not installed: the report's flush was not followed"
+    echo "NOTE: strace cannot run here: the report's flush was not followed"
 fi
 
 # Where the report cannot be made anew, or would be deleted itself, nothing is deleted.

@@ -76,9 +76,13 @@ findmnt -n "$mnt" >/dev/null || skip "the loop image is not mounted"
 # A finished wipe, its report made on the file system it fills: the report is there
 # (flushed, with its folder), and says what the summary says.
 mkdir "$mnt/reports"
-trace=cat
-command -v strace >/dev/null && trace="strace -f -y -qq -e trace=fsync,fdatasync -o $work/trace.txt"
-$trace "$cli" wipe-free --yes --report "$mnt/reports/wipe.json" "$mnt" >out.txt 2>err.txt
+tracer=()
+if can_trace; then
+    tracer=(strace -f -y -qq -e trace=fsync,fdatasync -o "$work/trace.txt")
+else
+    echo "NOTE: strace cannot run here: the report's flush was not followed"
+fi
+"${tracer[@]}" "$cli" wipe-free --yes --report "$mnt/reports/wipe.json" "$mnt" >out.txt 2>err.txt
 code=$?
 [ "$code" -eq 0 ] || fail "the wipe ended with $code: $(cat out.txt err.txt)"
 [ "$(stat -c %a "$mnt/reports/wipe.json")" = 600 ] || fail "the report is not its owner's alone"
@@ -97,7 +101,7 @@ summary = open(sys.argv[2]).read()
 assert f"on {report['file_system']['type']} at {report['file_system']['mount_point']}" in summary
 PY
 compgen -G "$mnt/.crds-wipe-free-*" >/dev/null && fail "the working folder is left"
-[ "$trace" = cat ] || flushed_with_folder trace.txt "$mnt/reports/wipe.json"
+[ ${#tracer[@]} -eq 0 ] || flushed_with_folder trace.txt "$mnt/reports/wipe.json"
 
 # A wipe that cannot start: nothing written, and the report says why.
 mount -o remount,ro "$mnt" || fail "cannot make the image read-only"

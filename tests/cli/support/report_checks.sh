@@ -33,6 +33,11 @@ sys.exit(1 if bad else 0)
 PY
 }
 
+# can_trace: strace is installed and may trace here.
+can_trace() {
+    command -v strace >/dev/null && strace -f -qq -o /dev/null true 2>/dev/null
+}
+
 # flushed_with_folder TRACE REPORT: in TRACE (strace -f -y -e trace=fsync,fdatasync), the
 # report was flushed and then its folder, so that after a power cut the report is there
 # under its name.
