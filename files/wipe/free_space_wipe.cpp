@@ -90,7 +90,7 @@ public:
         std::string error;
         if (platform::FolderLock::Create(*folder_, kWipeMarkerName, kWipeMarkerText, lock_,
                                          error) != platform::FolderLock::Result::Locked) {
-            Remove();
+            RemoveOnFailure();
             throw RuntimeError(ErrorNumber::PathFileAccess,
                                "Cannot mark the working folder: " + error);
         }
@@ -98,13 +98,13 @@ public:
         try {
             target.FlushFolder(*place_);
         } catch (const RuntimeError&) {
-            Remove();  // no destructor runs for a constructor that raises
+            RemoveOnFailure();  // no destructor runs for a constructor that raises
             throw;
         }
     }
     ~WorkFolder() {
         if (folder_)
-            (void)Remove();
+            RemoveOnFailure();
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -121,6 +121,13 @@ public:
     }
 
 private:
+    // The run is failing already, and what raised says why: the removal is flushed all
+    // the same, its own failures aside.
+    void RemoveOnFailure() {
+        (void)Remove();
+        platform::SyncFolder(*place_);
+    }
+
     std::shared_ptr<const FolderHandle> place_;
     fs::path name_;
     std::shared_ptr<const FolderHandle> folder_;
