@@ -23,6 +23,7 @@
 
 #include "gui/commands/deletion_run.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <cmath>
@@ -68,8 +69,8 @@ void SetApplicationBusy(bool busy) {
 }
 
 void Message(const CommandContext& context, const QString& text) {
-    context.ui.messageBox(context.window.owner(), text, QString::fromLatin1(kApplicationTitle),
-                          UiServices::Icon::None, UiServices::Buttons::Ok, UiServices::Answer::Ok);
+    context.ui.messageBox(context.window.owner(), text, ApplicationTitle(), UiServices::Icon::None,
+                          UiServices::Buttons::Ok, UiServices::Answer::Ok);
 }
 
 // The statements that take a file's steps: 124 the new name, 126 the rename, 128 the
@@ -110,7 +111,9 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
     CommandWindow& window = context.window;
 
     if (h.leaveIf(100, [&] { return list.count() == 0; })) {
-        h.line(144, [&] { Message(context, QStringLiteral("No files added.")); });
+        h.line(144, [&] {
+            Message(context, QCoreApplication::translate("crds::DeletionRun", "No files added."));
+        });
         return;
     }
     if (h.leaveIf(102, [&] {
@@ -119,13 +122,15 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
             const std::optional<std::string> warning = CheckListedFilesForKeptContent(context);
             if (!warning)
                 return true;  // stopped, or the window closed, while the files were looked at
-            QString question =
-                QStringLiteral("Are you sure you wish to delete these files PERMANENTLY?");
+            QString question = QCoreApplication::translate(
+                "crds::DeletionRun", "Are you sure you wish to delete these files PERMANENTLY?");
             if (!warning->empty())
                 question += QStringLiteral("\n\n") + QString::fromStdString(*warning);
-            return context.ui.messageBox(window.owner(), question, QStringLiteral("Delete File"),
-                                         UiServices::Icon::Question, UiServices::Buttons::YesNo,
-                                         UiServices::Answer::No) != UiServices::Answer::Yes;
+            return context.ui.messageBox(
+                       window.owner(), question,
+                       QCoreApplication::translate("crds::DeletionRun", "Delete File"),
+                       UiServices::Icon::Question, UiServices::Buttons::YesNo,
+                       UiServices::Answer::No) != UiServices::Answer::Yes;
         })) {
         return;
     }

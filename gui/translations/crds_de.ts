@@ -1,0 +1,137 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>crds</name>
+    <message>
+        <source>Completely Remove Documents From Storage Drives</source>
+        <translation>Dokumente vollständig von Speicherlaufwerken entfernen</translation>
+    </message>
+    <message>
+        <source>Completely Remove Documents From Storage</source>
+        <translation>Dokumente vollständig vom Speicher entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>crds::AddFiles</name>
+    <message>
+        <source>Add File(s) - Hold Ctrl or Shift to select multiple files</source>
+        <translation>Datei(en) hinzufügen – Strg oder Umschalt halten, um mehrere Dateien auszuwählen</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>Alle Dateien</translation>
+    </message>
+</context>
+<context>
+    <name>crds::AddFolder</name>
+    <message>
+        <source>Enter file extension to load:<byte value="xd"/><byte value="xd"/>(* for all files, txt for all txt files, doc for all doc files, etc.)</source>
+        <translation>Endung der zu ladenden Dateien eingeben:<byte value="xd"/><byte value="xd"/>(* für alle Dateien, txt für alle txt-Dateien, doc für alle doc-Dateien usw.)</translation>
+    </message>
+    <message>
+        <source>Please select folder:</source>
+        <translation>Bitte Ordner auswählen:</translation>
+    </message>
+</context>
+<context>
+    <name>crds::DeletionRun</name>
+    <message>
+        <source>No files added.</source>
+        <translation>Keine Dateien hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>Are you sure you wish to delete these files PERMANENTLY?</source>
+        <translation>Sollen diese Dateien wirklich ENDGÜLTIG gelöscht werden?</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>Datei löschen</translation>
+    </message>
+</context>
+<context>
+    <name>crds::ErrorReport</name>
+    <message>
+        <source>%1<byte value="xd"/>
+in %2 at line %3<byte value="xd"/><byte value="xd"/>Please email screenshot of this message to %4</source>
+        <extracomment>%1 the failure, %2 where it happened (a handler&apos;s name), %3 the statement number, %4 the support address</extracomment>
+        <translation>%1<byte value="xd"/>
+in %2 in Zeile %3<byte value="xd"/><byte value="xd"/>Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an %4</translation>
+    </message>
+    <message>
+        <source>Application Error</source>
+        <translation>Anwendungsfehler</translation>
+    </message>
+</context>
+<context>
+    <name>crds::Form1</name>
+    <message>
+        <source>Start Deleting File(s)</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>Löschen der Datei(en) &amp;starten</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>&amp;Anhalten</translation>
+    </message>
+    <message>
+        <source>Drag and drop files here. Double-click item to remove it. Move bar to right and out of window to reveal full names.</source>
+        <translation>Dateien hierher ziehen und ablegen. Doppelklick auf einen Eintrag entfernt ihn. Trennlinie nach rechts aus dem Fenster ziehen, um die vollständigen Namen zu sehen.</translation>
+    </message>
+    <message>
+        <source>Add File(s)</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>&amp;Datei(en) hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add All File(s) In Folder</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>Ganzen &amp;Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>&amp;Liste leeren</translation>
+    </message>
+    <message>
+        <source>Load Sample/Example Files</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>&amp;Beispieldateien laden</translation>
+    </message>
+    <message>
+        <source>File(s)</source>
+        <translation>Datei(en)</translation>
+    </message>
+</context>
+<context>
+    <name>crds::FreeSpaceWipe</name>
+    <message>
+        <source>Wipe the free space of this file system now?</source>
+        <translation>Den freien Speicherplatz dieses Dateisystems jetzt überschreiben?</translation>
+    </message>
+    <message>
+        <source>Wipe the free space of these file systems now?</source>
+        <translation>Den freien Speicherplatz dieser Dateisysteme jetzt überschreiben?</translation>
+    </message>
+    <message>
+        <source>Until it ends the disk is full: other programs may fail to write meanwhile.</source>
+        <translation>Bis dahin ist der Datenträger voll: Andere Programme können währenddessen beim Schreiben scheitern.</translation>
+    </message>
+</context>
+<context>
+    <name>crds::SampleFiles</name>
+    <message>
+        <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
+        <translation>Soll dieses Programm den Ordner öffnen, in dem die Beispieldateien liegen (damit Sie sie ansehen können, bevor Sie mit ihnen arbeiten)?</translation>
+    </message>
+</context>
+<context>
+    <name>crds::Splash</name>
+    <message>
+        <source>Hide this at next startup</source>
+        <extracomment>caption: one &amp;</extracomment>
+        <translation>Beim nächsten Start &amp;ausblenden</translation>
+    </message>
+</context>
+</TS>
