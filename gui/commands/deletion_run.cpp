@@ -38,6 +38,7 @@
 #include "files/deletion/listed_path.h"
 #include "files/deletion/run_summary.h"
 #include "files/wipe/wipe_free_offer.h"
+#include "gui/commands/closing_texts.h"
 #include "gui/commands/free_space_wipe_run.h"
 #include "gui/commands/kept_content_check.h"
 #include "gui/common/app_texts.h"
@@ -213,7 +214,8 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
     h.line(138, [&] { window.setMousePointer(MousePointer::Default); });
     h.line(140, [&] { window.setProgress(0); });
     h.line(142, [&] {
-        std::string text = stopped ? StoppedMessage(summary) : DoneMessage(summary);
+        const ClosingTexts texts = TranslatedClosingTexts();
+        std::string text = stopped ? StoppedMessage(summary, texts) : DoneMessage(summary, texts);
         if (const std::string beyond = OutOfWipeReachText(summary); !beyond.empty())
             text += "\n\n" + beyond;
         // Where file systems kept old content, the message offers to wipe their free space.

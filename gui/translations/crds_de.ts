@@ -35,6 +35,82 @@
     </message>
 </context>
 <context>
+    <name>crds::ClosingMessage</name>
+    <message>
+        <source>Done.</source>
+        <translation>Dokumente vollständig von Speicherlaufwerken entfernen</translation>
+    </message>
+    <message>
+        <source>Stopped. %1 file was deleted.</source>
+        <extracomment>%1 a count of 1</extracomment>
+        <translation>Angehalten. %1 Datei wurde gelöscht.</translation>
+    </message>
+    <message>
+        <source>Stopped. %1 files were deleted.</source>
+        <extracomment>%1 a count other than 1</extracomment>
+        <translation>Angehalten. %1 Dateien wurden gelöscht.</translation>
+    </message>
+    <message>
+        <source>%1 file was deleted without being overwritten:</source>
+        <extracomment>%1 a count of 1; the file&apos;s name follows on the next line</extracomment>
+        <translation>%1 Datei wurde gelöscht, ohne überschrieben zu werden:</translation>
+    </message>
+    <message>
+        <source>%1 files were deleted without being overwritten:</source>
+        <extracomment>%1 a count other than 1; the files&apos; names follow, one a line</extracomment>
+        <translation>%1 Dateien wurden gelöscht, ohne überschrieben zu werden:</translation>
+    </message>
+    <message>
+        <source>%1 file was overwritten, but the file system kept its old content elsewhere:</source>
+        <extracomment>%1 a count of 1; the file&apos;s name follows on the next line</extracomment>
+        <translation>%1 Datei wurde überschrieben, aber das Dateisystem hat ihren alten Inhalt an anderer Stelle behalten:</translation>
+    </message>
+    <message>
+        <source>%1 files were overwritten, but the file system kept their old content elsewhere:</source>
+        <extracomment>%1 a count other than 1; the files&apos; names follow, one a line</extracomment>
+        <translation>%1 Dateien wurden überschrieben, aber das Dateisystem hat ihren alten Inhalt an anderer Stelle behalten:</translation>
+    </message>
+    <message>
+        <source>%1 file could not be deleted:</source>
+        <extracomment>%1 a count of 1; the file&apos;s name follows on the next line</extracomment>
+        <translation>%1 Datei konnte nicht gelöscht werden:</translation>
+    </message>
+    <message>
+        <source>%1 files could not be deleted:</source>
+        <extracomment>%1 a count other than 1; the files&apos; names follow, one a line</extracomment>
+        <translation>%1 Dateien konnten nicht gelöscht werden:</translation>
+    </message>
+    <message>
+        <source>and %1 more.</source>
+        <extracomment>after the first names of a group: %1 how many more there are</extracomment>
+        <translation>und %1 weitere.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 file: its file system does not tell where it writes.</source>
+        <extracomment>%1 a count of 1</extracomment>
+        <translation>Nicht überprüft für %1 Datei: Ihr Dateisystem gibt nicht an, wohin es schreibt.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 files: their file system does not tell where it writes.</source>
+        <extracomment>%1 a count other than 1</extracomment>
+        <translation>Nicht überprüft für %1 Dateien: Ihr Dateisystem gibt nicht an, wohin es schreibt.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 file: its file system (%2) does not tell where it writes.</source>
+        <extracomment>%1 a count of 1, %2 the file system&apos;s type (tmpfs, for instance)</extracomment>
+        <translation>Nicht überprüft für %1 Datei: Ihr Dateisystem (%2) gibt nicht an, wohin es schreibt.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 files: their file system (%2) does not tell where it writes.</source>
+        <extracomment>%1 a count other than 1, %2 the file systems&apos; types, separated by commas</extracomment>
+        <translation>Nicht überprüft für %1 Dateien: Ihr Dateisystem (%2) gibt nicht an, wohin es schreibt.</translation>
+    </message>
+    <message>
+        <source>Note: flash storage (a solid-state drive, a memory card or a USB stick) may keep old copies of blocks internally, out of reach of ordinary reads.</source>
+        <translation>Hinweis: Flash-Speicher (eine SSD, eine Speicherkarte oder ein USB-Stick) kann intern alte Kopien von Blöcken aufbewahren, außer Reichweite gewöhnlicher Lesezugriffe.</translation>
+    </message>
+</context>
+<context>
     <name>crds::DeletionRun</name>
     <message>
         <source>No files added.</source>

@@ -35,6 +35,82 @@
     </message>
 </context>
 <context>
+    <name>crds::ClosingMessage</name>
+    <message>
+        <source>Done.</source>
+        <translation>Eliminar por completo documentos de unidades de almacenamiento</translation>
+    </message>
+    <message>
+        <source>Stopped. %1 file was deleted.</source>
+        <extracomment>%1 a count of 1</extracomment>
+        <translation>Detenido. Se ha eliminado %1 archivo.</translation>
+    </message>
+    <message>
+        <source>Stopped. %1 files were deleted.</source>
+        <extracomment>%1 a count other than 1</extracomment>
+        <translation>Detenido. Se han eliminado %1 archivos.</translation>
+    </message>
+    <message>
+        <source>%1 file was deleted without being overwritten:</source>
+        <extracomment>%1 a count of 1; the file&apos;s name follows on the next line</extracomment>
+        <translation>%1 archivo se ha eliminado sin sobrescribirse:</translation>
+    </message>
+    <message>
+        <source>%1 files were deleted without being overwritten:</source>
+        <extracomment>%1 a count other than 1; the files&apos; names follow, one a line</extracomment>
+        <translation>%1 archivos se han eliminado sin sobrescribirse:</translation>
+    </message>
+    <message>
+        <source>%1 file was overwritten, but the file system kept its old content elsewhere:</source>
+        <extracomment>%1 a count of 1; the file&apos;s name follows on the next line</extracomment>
+        <translation>%1 archivo se ha sobrescrito, pero el sistema de archivos ha conservado su contenido anterior en otro lugar:</translation>
+    </message>
+    <message>
+        <source>%1 files were overwritten, but the file system kept their old content elsewhere:</source>
+        <extracomment>%1 a count other than 1; the files&apos; names follow, one a line</extracomment>
+        <translation>%1 archivos se han sobrescrito, pero el sistema de archivos ha conservado su contenido anterior en otro lugar:</translation>
+    </message>
+    <message>
+        <source>%1 file could not be deleted:</source>
+        <extracomment>%1 a count of 1; the file&apos;s name follows on the next line</extracomment>
+        <translation>%1 archivo no se ha podido eliminar:</translation>
+    </message>
+    <message>
+        <source>%1 files could not be deleted:</source>
+        <extracomment>%1 a count other than 1; the files&apos; names follow, one a line</extracomment>
+        <translation>%1 archivos no se han podido eliminar:</translation>
+    </message>
+    <message>
+        <source>and %1 more.</source>
+        <extracomment>after the first names of a group: %1 how many more there are</extracomment>
+        <translation>y %1 más.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 file: its file system does not tell where it writes.</source>
+        <extracomment>%1 a count of 1</extracomment>
+        <translation>Sin verificar en %1 archivo: su sistema de archivos no indica dónde escribe.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 files: their file system does not tell where it writes.</source>
+        <extracomment>%1 a count other than 1</extracomment>
+        <translation>Sin verificar en %1 archivos: su sistema de archivos no indica dónde escribe.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 file: its file system (%2) does not tell where it writes.</source>
+        <extracomment>%1 a count of 1, %2 the file system&apos;s type (tmpfs, for instance)</extracomment>
+        <translation>Sin verificar en %1 archivo: su sistema de archivos (%2) no indica dónde escribe.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 files: their file system (%2) does not tell where it writes.</source>
+        <extracomment>%1 a count other than 1, %2 the file systems&apos; types, separated by commas</extracomment>
+        <translation>Sin verificar en %1 archivos: su sistema de archivos (%2) no indica dónde escribe.</translation>
+    </message>
+    <message>
+        <source>Note: flash storage (a solid-state drive, a memory card or a USB stick) may keep old copies of blocks internally, out of reach of ordinary reads.</source>
+        <translation>Nota: el almacenamiento flash (una unidad de estado sólido, una tarjeta de memoria o una memoria USB) puede conservar internamente copias antiguas de bloques, fuera del alcance de las lecturas normales.</translation>
+    </message>
+</context>
+<context>
     <name>crds::DeletionRun</name>
     <message>
         <source>No files added.</source>

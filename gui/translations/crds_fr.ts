@@ -35,6 +35,82 @@
     </message>
 </context>
 <context>
+    <name>crds::ClosingMessage</name>
+    <message>
+        <source>Done.</source>
+        <translation>Supprimer complètement les documents des supports de stockage</translation>
+    </message>
+    <message>
+        <source>Stopped. %1 file was deleted.</source>
+        <extracomment>%1 a count of 1</extracomment>
+        <translation>Arrêté. %1 fichier a été supprimé.</translation>
+    </message>
+    <message>
+        <source>Stopped. %1 files were deleted.</source>
+        <extracomment>%1 a count other than 1</extracomment>
+        <translation>Arrêté. %1 fichiers ont été supprimés.</translation>
+    </message>
+    <message>
+        <source>%1 file was deleted without being overwritten:</source>
+        <extracomment>%1 a count of 1; the file&apos;s name follows on the next line</extracomment>
+        <translation>%1 fichier a été supprimé sans avoir été écrasé&#xa0;:</translation>
+    </message>
+    <message>
+        <source>%1 files were deleted without being overwritten:</source>
+        <extracomment>%1 a count other than 1; the files&apos; names follow, one a line</extracomment>
+        <translation>%1 fichiers ont été supprimés sans avoir été écrasés&#xa0;:</translation>
+    </message>
+    <message>
+        <source>%1 file was overwritten, but the file system kept its old content elsewhere:</source>
+        <extracomment>%1 a count of 1; the file&apos;s name follows on the next line</extracomment>
+        <translation>%1 fichier a été écrasé, mais le système de fichiers a conservé son ancien contenu ailleurs&#xa0;:</translation>
+    </message>
+    <message>
+        <source>%1 files were overwritten, but the file system kept their old content elsewhere:</source>
+        <extracomment>%1 a count other than 1; the files&apos; names follow, one a line</extracomment>
+        <translation>%1 fichiers ont été écrasés, mais le système de fichiers a conservé leur ancien contenu ailleurs&#xa0;:</translation>
+    </message>
+    <message>
+        <source>%1 file could not be deleted:</source>
+        <extracomment>%1 a count of 1; the file&apos;s name follows on the next line</extracomment>
+        <translation>%1 fichier n’a pas pu être supprimé&#xa0;:</translation>
+    </message>
+    <message>
+        <source>%1 files could not be deleted:</source>
+        <extracomment>%1 a count other than 1; the files&apos; names follow, one a line</extracomment>
+        <translation>%1 fichiers n’ont pas pu être supprimés&#xa0;:</translation>
+    </message>
+    <message>
+        <source>and %1 more.</source>
+        <extracomment>after the first names of a group: %1 how many more there are</extracomment>
+        <translation>et %1 de plus.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 file: its file system does not tell where it writes.</source>
+        <extracomment>%1 a count of 1</extracomment>
+        <translation>Non vérifié pour %1 fichier&#xa0;: son système de fichiers n’indique pas où il écrit.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 files: their file system does not tell where it writes.</source>
+        <extracomment>%1 a count other than 1</extracomment>
+        <translation>Non vérifié pour %1 fichiers&#xa0;: leur système de fichiers n’indique pas où il écrit.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 file: its file system (%2) does not tell where it writes.</source>
+        <extracomment>%1 a count of 1, %2 the file system&apos;s type (tmpfs, for instance)</extracomment>
+        <translation>Non vérifié pour %1 fichier&#xa0;: son système de fichiers (%2) n’indique pas où il écrit.</translation>
+    </message>
+    <message>
+        <source>Not verified for %1 files: their file system (%2) does not tell where it writes.</source>
+        <extracomment>%1 a count other than 1, %2 the file systems&apos; types, separated by commas</extracomment>
+        <translation>Non vérifié pour %1 fichiers&#xa0;: leur système de fichiers (%2) n’indique pas où il écrit.</translation>
+    </message>
+    <message>
+        <source>Note: flash storage (a solid-state drive, a memory card or a USB stick) may keep old copies of blocks internally, out of reach of ordinary reads.</source>
+        <translation>Remarque&#xa0;: une mémoire flash (un SSD, une carte mémoire ou une clé USB) peut conserver en interne d’anciennes copies de blocs, hors de portée des lectures ordinaires.</translation>
+    </message>
+</context>
+<context>
     <name>crds::DeletionRun</name>
     <message>
         <source>No files added.</source>

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "gui/commands/closing_texts.h"
 #include "gui/common/app_texts.h"
 #include "gui/common/ui_language.h"
 #include "gui/splash/splash.h"
@@ -182,6 +183,48 @@ TEST(UiLanguage, FollowsTheLocaleAndLeavesOthersEnglish) {
         EXPECT_EQ(ApplicationTitle(), kApplicationTitle);
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
     }
+}
+
+// The closing message's sentences: in English exactly those files/ (and crds-cli) use, in
+// another language each one translated.
+TEST(ClosingTexts, AreTheSameAsCrdsClisInEnglishAndTranslatedOtherwise) {
+    std::string ClosingTexts::*const fields[] = {
+        &ClosingTexts::done,
+        &ClosingTexts::stoppedOne,
+        &ClosingTexts::stoppedMany,
+        &ClosingTexts::unwrittenOne,
+        &ClosingTexts::unwrittenMany,
+        &ClosingTexts::keptOne,
+        &ClosingTexts::keptMany,
+        &ClosingTexts::notDeletedOne,
+        &ClosingTexts::notDeletedMany,
+        &ClosingTexts::andMore,
+        &ClosingTexts::notVerifiedOne,
+        &ClosingTexts::notVerifiedMany,
+        &ClosingTexts::notVerifiedOneNamed,
+        &ClosingTexts::notVerifiedManyNamed,
+        &ClosingTexts::flashNote,
+    };
+    const ClosingTexts english;
+    const ClosingTexts window = TranslatedClosingTexts();
+    for (auto field : fields)
+        EXPECT_EQ(window.*field, english.*field);
+
+    for (const char* locale : {"de_DE", "fr_FR", "es_ES"}) {
+        SCOPED_TRACE(locale);
+        const UiLanguage language{QLocale(QString::fromLatin1(locale))};
+        const ClosingTexts translated = TranslatedClosingTexts();
+        for (auto field : fields) {
+            SCOPED_TRACE(english.*field);
+            EXPECT_NE(translated.*field, english.*field);
+        }
+    }
+    const UiLanguage german{QLocale(QStringLiteral("de_DE"))};
+    RunSummary summary;
+    summary.notDeleted = {"/a"};
+    EXPECT_EQ(
+        StoppedMessage(summary, TranslatedClosingTexts()),
+        "Angehalten. 0 Dateien wurden gelöscht.\n\n1 Datei konnte nicht gelöscht werden:\n/a");
 }
 
 // One message of a .ts file; "\r" is kept as the file spells it, <byte value="xd"/>.
