@@ -4,6 +4,7 @@
 #include <string>
 
 #include "files/deletion/path_identity.h"
+#include "files/deletion/placeholder_text.h"
 #include "platform/shown_text.h"
 
 namespace crds {
@@ -68,24 +69,8 @@ void RunSummary::Forget(const std::filesystem::path& listed, Kept kept) {
 
 namespace {
 
-// `format` with %1 and %2 replaced in one pass: a name holding "%1" stays as it is.
-std::string Fill(const std::string& format, const std::string& first,
-                 const std::string& second = {}) {
-    std::string text;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() &&
-            (format[i + 1] == '1' || format[i + 1] == '2')) {
-            text += format[i + 1] == '1' ? first : second;
-            ++i;
-        } else {
-            text += format[i];
-        }
-    }
-    return text;
-}
-
 std::string Count(const std::string& one, const std::string& many, std::size_t count) {
-    return Fill(count == 1 ? one : many, std::to_string(count));
+    return FillPlaceholders(count == 1 ? one : many, {std::to_string(count)});
 }
 
 void AppendGroup(std::string& text, const std::vector<std::filesystem::path>& paths,
@@ -98,7 +83,7 @@ void AppendGroup(std::string& text, const std::vector<std::filesystem::path>& pa
     for (std::size_t i = 0; i < shown; ++i)
         text += "\n" + ShownPath(paths[i]);  // a name cannot forge a line of its own
     if (paths.size() > shown)
-        text += "\n" + Fill(texts.andMore, std::to_string(paths.size() - shown));
+        text += "\n" + FillPlaceholders(texts.andMore, {std::to_string(paths.size() - shown)});
 }
 
 void AppendKept(std::string& text, const std::vector<KeptFile>& kept, const ClosingTexts& texts,
@@ -110,7 +95,7 @@ void AppendKept(std::string& text, const std::vector<KeptFile>& kept, const Clos
     for (std::size_t i = 0; i < shown; ++i)
         text += "\n" + ShownPath(kept[i].path) + " (" + kept[i].why + ")";
     if (kept.size() > shown)
-        text += "\n" + Fill(texts.andMore, std::to_string(kept.size() - shown));
+        text += "\n" + FillPlaceholders(texts.andMore, {std::to_string(kept.size() - shown)});
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {
@@ -128,7 +113,7 @@ std::string NotVerifiedNote(std::size_t files, const std::vector<std::string>& f
     const std::string& format =
         fileSystems.empty() ? (one ? texts.notVerifiedOne : texts.notVerifiedMany)
                             : (one ? texts.notVerifiedOneNamed : texts.notVerifiedManyNamed);
-    return Fill(format, std::to_string(files), JoinNames(fileSystems));
+    return FillPlaceholders(format, {std::to_string(files), JoinNames(fileSystems)});
 }
 
 std::string OtherFileSystemsNote(const std::vector<platform::FileSystemPlace>& places, bool entered,

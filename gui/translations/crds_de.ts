@@ -38,7 +38,7 @@
     <name>crds::ClosingMessage</name>
     <message>
         <source>Done.</source>
-        <translation>Dokumente vollständig von Speicherlaufwerken entfernen</translation>
+        <translation>Fertig.</translation>
     </message>
     <message>
         <source>Stopped. %1 file was deleted.</source>
@@ -88,22 +88,22 @@
     <message>
         <source>Not verified for %1 file: its file system does not tell where it writes.</source>
         <extracomment>%1 a count of 1</extracomment>
-        <translation>Nicht überprüft für %1 Datei: Ihr Dateisystem gibt nicht an, wohin es schreibt.</translation>
+        <translation>%1 Datei nicht überprüft: ihr Dateisystem gibt nicht an, wohin es schreibt.</translation>
     </message>
     <message>
         <source>Not verified for %1 files: their file system does not tell where it writes.</source>
         <extracomment>%1 a count other than 1</extracomment>
-        <translation>Nicht überprüft für %1 Dateien: Ihr Dateisystem gibt nicht an, wohin es schreibt.</translation>
+        <translation>%1 Dateien nicht überprüft: ihr Dateisystem gibt nicht an, wohin es schreibt.</translation>
     </message>
     <message>
         <source>Not verified for %1 file: its file system (%2) does not tell where it writes.</source>
         <extracomment>%1 a count of 1, %2 the file system&apos;s type (tmpfs, for instance)</extracomment>
-        <translation>Nicht überprüft für %1 Datei: Ihr Dateisystem (%2) gibt nicht an, wohin es schreibt.</translation>
+        <translation>%1 Datei nicht überprüft: ihr Dateisystem (%2) gibt nicht an, wohin es schreibt.</translation>
     </message>
     <message>
         <source>Not verified for %1 files: their file system (%2) does not tell where it writes.</source>
         <extracomment>%1 a count other than 1, %2 the file systems&apos; types, separated by commas</extracomment>
-        <translation>Nicht überprüft für %1 Dateien: Ihr Dateisystem (%2) gibt nicht an, wohin es schreibt.</translation>
+        <translation>%1 Dateien nicht überprüft: ihr Dateisystem (%2) gibt nicht an, wohin es schreibt.</translation>
     </message>
     <message>
         <source>Note: flash storage (a solid-state drive, a memory card or a USB stick) may keep old copies of blocks internally, out of reach of ordinary reads.</source>
@@ -193,6 +193,69 @@ in %2 in Zeile %3<byte value="xd"/><byte value="xd"/>Bitte senden Sie ein Bildsc
     <message>
         <source>Until it ends the disk is full: other programs may fail to write meanwhile.</source>
         <translation>Bis dahin ist der Datenträger voll: Andere Programme können währenddessen beim Schreiben scheitern.</translation>
+    </message>
+</context>
+<context>
+    <name>crds::KeptContent</name>
+    <message>
+        <source>The file is on %1: its old content will stay on the drive.</source>
+        <extracomment>%1 the kind of file system (one of the kinds below)</extracomment>
+        <translation>Die Datei liegt auf %1: ihr alter Inhalt bleibt auf dem Laufwerk.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files is on %3: its old content will stay on the drive.</source>
+        <extracomment>%1 how many (1) of the %2 listed files, %3 the kind of file system</extracomment>
+        <translation>%1 der %2 Dateien liegt auf %3: ihr alter Inhalt bleibt auf dem Laufwerk.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files are on %3: their old content will stay on the drive.</source>
+        <extracomment>%1 how many (not 1) of the %2 listed files, %3 the kind of file system</extracomment>
+        <translation>%1 der %2 Dateien liegen auf %3: ihr alter Inhalt bleibt auf dem Laufwerk.</translation>
+    </message>
+    <message>
+        <source>The file cannot be overwritten in place (%1): its old content will stay on the drive.</source>
+        <extracomment>%1 the reasons (English, as &quot;btrfs: copy-on-write&quot;), separated by &quot;; &quot;</extracomment>
+        <translation>Die Datei kann nicht an Ort und Stelle überschrieben werden (%1): ihr alter Inhalt bleibt auf dem Laufwerk.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files cannot be overwritten in place (%3): its old content will stay on the drive.</source>
+        <extracomment>%1 how many (1) of the %2 listed files, %3 the reasons</extracomment>
+        <translation>%1 der %2 Dateien kann nicht an Ort und Stelle überschrieben werden (%3): ihr alter Inhalt bleibt auf dem Laufwerk.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files cannot be overwritten in place (%3): their old content will stay on the drive.</source>
+        <extracomment>%1 how many (not 1) of the %2 listed files, %3 the reasons</extracomment>
+        <translation>%1 der %2 Dateien können nicht an Ort und Stelle überschrieben werden (%3): ihr alter Inhalt bleibt auf dem Laufwerk.</translation>
+    </message>
+    <message>
+        <source>a copy-on-write file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>einem Copy-on-Write-Dateisystem</translation>
+    </message>
+    <message>
+        <source>a log-structured file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>einem log-strukturierten Dateisystem</translation>
+    </message>
+    <message>
+        <source>a file system that keeps copies of file content in its journal</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>einem Dateisystem, das Kopien des Dateiinhalts in seinem Journal aufbewahrt</translation>
+    </message>
+    <message>
+        <source>a network file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>einem Netzwerkdateisystem</translation>
+    </message>
+    <message>
+        <source>a FUSE file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>einem FUSE-Dateisystem</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <extracomment>%1 a kind of file system, %2 its name (btrfs, for instance)</extracomment>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

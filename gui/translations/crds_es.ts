@@ -38,7 +38,7 @@
     <name>crds::ClosingMessage</name>
     <message>
         <source>Done.</source>
-        <translation>Eliminar por completo documentos de unidades de almacenamiento</translation>
+        <translation>Terminado.</translation>
     </message>
     <message>
         <source>Stopped. %1 file was deleted.</source>
@@ -53,12 +53,12 @@
     <message>
         <source>%1 file was deleted without being overwritten:</source>
         <extracomment>%1 a count of 1; the file&apos;s name follows on the next line</extracomment>
-        <translation>%1 archivo se ha eliminado sin sobrescribirse:</translation>
+        <translation>%1 archivo se ha eliminado sin haberse sobrescrito:</translation>
     </message>
     <message>
         <source>%1 files were deleted without being overwritten:</source>
         <extracomment>%1 a count other than 1; the files&apos; names follow, one a line</extracomment>
-        <translation>%1 archivos se han eliminado sin sobrescribirse:</translation>
+        <translation>%1 archivos se han eliminado sin haberse sobrescrito:</translation>
     </message>
     <message>
         <source>%1 file was overwritten, but the file system kept its old content elsewhere:</source>
@@ -88,22 +88,22 @@
     <message>
         <source>Not verified for %1 file: its file system does not tell where it writes.</source>
         <extracomment>%1 a count of 1</extracomment>
-        <translation>Sin verificar en %1 archivo: su sistema de archivos no indica dónde escribe.</translation>
+        <translation>No se ha podido verificar %1 archivo: su sistema de archivos no indica dónde escribe.</translation>
     </message>
     <message>
         <source>Not verified for %1 files: their file system does not tell where it writes.</source>
         <extracomment>%1 a count other than 1</extracomment>
-        <translation>Sin verificar en %1 archivos: su sistema de archivos no indica dónde escribe.</translation>
+        <translation>No se han podido verificar %1 archivos: su sistema de archivos no indica dónde escribe.</translation>
     </message>
     <message>
         <source>Not verified for %1 file: its file system (%2) does not tell where it writes.</source>
         <extracomment>%1 a count of 1, %2 the file system&apos;s type (tmpfs, for instance)</extracomment>
-        <translation>Sin verificar en %1 archivo: su sistema de archivos (%2) no indica dónde escribe.</translation>
+        <translation>No se ha podido verificar %1 archivo: su sistema de archivos (%2) no indica dónde escribe.</translation>
     </message>
     <message>
         <source>Not verified for %1 files: their file system (%2) does not tell where it writes.</source>
         <extracomment>%1 a count other than 1, %2 the file systems&apos; types, separated by commas</extracomment>
-        <translation>Sin verificar en %1 archivos: su sistema de archivos (%2) no indica dónde escribe.</translation>
+        <translation>No se han podido verificar %1 archivos: su sistema de archivos (%2) no indica dónde escribe.</translation>
     </message>
     <message>
         <source>Note: flash storage (a solid-state drive, a memory card or a USB stick) may keep old copies of blocks internally, out of reach of ordinary reads.</source>
@@ -193,6 +193,69 @@ en %2 en la línea %3<byte value="xd"/><byte value="xd"/>Envíe una captura de p
     <message>
         <source>Until it ends the disk is full: other programs may fail to write meanwhile.</source>
         <translation>Hasta que termine, el disco estará lleno: otros programas podrían no poder escribir mientras tanto.</translation>
+    </message>
+</context>
+<context>
+    <name>crds::KeptContent</name>
+    <message>
+        <source>The file is on %1: its old content will stay on the drive.</source>
+        <extracomment>%1 the kind of file system (one of the kinds below)</extracomment>
+        <translation>El archivo está en %1: su contenido anterior permanecerá en la unidad.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files is on %3: its old content will stay on the drive.</source>
+        <extracomment>%1 how many (1) of the %2 listed files, %3 the kind of file system</extracomment>
+        <translation>%1 de los %2 archivos está en %3: su contenido anterior permanecerá en la unidad.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files are on %3: their old content will stay on the drive.</source>
+        <extracomment>%1 how many (not 1) of the %2 listed files, %3 the kind of file system</extracomment>
+        <translation>%1 de los %2 archivos están en %3: su contenido anterior permanecerá en la unidad.</translation>
+    </message>
+    <message>
+        <source>The file cannot be overwritten in place (%1): its old content will stay on the drive.</source>
+        <extracomment>%1 the reasons (English, as &quot;btrfs: copy-on-write&quot;), separated by &quot;; &quot;</extracomment>
+        <translation>El archivo no se puede sobrescribir en su sitio (%1): su contenido anterior permanecerá en la unidad.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files cannot be overwritten in place (%3): its old content will stay on the drive.</source>
+        <extracomment>%1 how many (1) of the %2 listed files, %3 the reasons</extracomment>
+        <translation>%1 de los %2 archivos no se puede sobrescribir en su sitio (%3): su contenido anterior permanecerá en la unidad.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files cannot be overwritten in place (%3): their old content will stay on the drive.</source>
+        <extracomment>%1 how many (not 1) of the %2 listed files, %3 the reasons</extracomment>
+        <translation>%1 de los %2 archivos no se pueden sobrescribir en su sitio (%3): su contenido anterior permanecerá en la unidad.</translation>
+    </message>
+    <message>
+        <source>a copy-on-write file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>un sistema de archivos de copia en escritura</translation>
+    </message>
+    <message>
+        <source>a log-structured file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>un sistema de archivos estructurado en registro</translation>
+    </message>
+    <message>
+        <source>a file system that keeps copies of file content in its journal</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>un sistema de archivos que guarda copias del contenido de los archivos en su diario</translation>
+    </message>
+    <message>
+        <source>a network file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>un sistema de archivos de red</translation>
+    </message>
+    <message>
+        <source>a FUSE file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>un sistema de archivos FUSE</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <extracomment>%1 a kind of file system, %2 its name (btrfs, for instance)</extracomment>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

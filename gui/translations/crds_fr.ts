@@ -38,7 +38,7 @@
     <name>crds::ClosingMessage</name>
     <message>
         <source>Done.</source>
-        <translation>Supprimer complètement les documents des supports de stockage</translation>
+        <translation>Terminé.</translation>
     </message>
     <message>
         <source>Stopped. %1 file was deleted.</source>
@@ -193,6 +193,69 @@ dans %2 à la ligne %3<byte value="xd"/><byte value="xd"/>Veuillez envoyer une c
     <message>
         <source>Until it ends the disk is full: other programs may fail to write meanwhile.</source>
         <translation>Jusqu’à la fin, le disque est plein&#xa0;: d’autres programmes risquent de ne pas pouvoir écrire entre-temps.</translation>
+    </message>
+</context>
+<context>
+    <name>crds::KeptContent</name>
+    <message>
+        <source>The file is on %1: its old content will stay on the drive.</source>
+        <extracomment>%1 the kind of file system (one of the kinds below)</extracomment>
+        <translation>Le fichier se trouve sur %1&#xa0;: son ancien contenu restera sur le disque.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files is on %3: its old content will stay on the drive.</source>
+        <extracomment>%1 how many (1) of the %2 listed files, %3 the kind of file system</extracomment>
+        <translation>%1 des %2 fichiers se trouve sur %3&#xa0;: son ancien contenu restera sur le disque.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files are on %3: their old content will stay on the drive.</source>
+        <extracomment>%1 how many (not 1) of the %2 listed files, %3 the kind of file system</extracomment>
+        <translation>%1 des %2 fichiers se trouvent sur %3&#xa0;: leur ancien contenu restera sur le disque.</translation>
+    </message>
+    <message>
+        <source>The file cannot be overwritten in place (%1): its old content will stay on the drive.</source>
+        <extracomment>%1 the reasons (English, as &quot;btrfs: copy-on-write&quot;), separated by &quot;; &quot;</extracomment>
+        <translation>Le fichier ne peut pas être écrasé sur place (%1)&#xa0;: son ancien contenu restera sur le disque.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files cannot be overwritten in place (%3): its old content will stay on the drive.</source>
+        <extracomment>%1 how many (1) of the %2 listed files, %3 the reasons</extracomment>
+        <translation>%1 des %2 fichiers ne peut pas être écrasé sur place (%3)&#xa0;: son ancien contenu restera sur le disque.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files cannot be overwritten in place (%3): their old content will stay on the drive.</source>
+        <extracomment>%1 how many (not 1) of the %2 listed files, %3 the reasons</extracomment>
+        <translation>%1 des %2 fichiers ne peuvent pas être écrasés sur place (%3)&#xa0;: leur ancien contenu restera sur le disque.</translation>
+    </message>
+    <message>
+        <source>a copy-on-write file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>un système de fichiers à copie sur écriture</translation>
+    </message>
+    <message>
+        <source>a log-structured file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>un système de fichiers à structure de journal</translation>
+    </message>
+    <message>
+        <source>a file system that keeps copies of file content in its journal</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>un système de fichiers qui garde des copies du contenu des fichiers dans son journal</translation>
+    </message>
+    <message>
+        <source>a network file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>un système de fichiers réseau</translation>
+    </message>
+    <message>
+        <source>a FUSE file system</source>
+        <extracomment>a kind of file system, put in for %1 or %3 above (&quot;is on ...&quot;)</extracomment>
+        <translation>un système de fichiers FUSE</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <extracomment>%1 a kind of file system, %2 its name (btrfs, for instance)</extracomment>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

@@ -18,8 +18,9 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <set>
 
-#include "gui/commands/closing_texts.h"
+#include "gui/commands/run_texts.h"
 #include "gui/common/app_texts.h"
 #include "gui/common/ui_language.h"
 #include "gui/splash/splash.h"
@@ -54,24 +55,25 @@ struct Captions {
     const char* loadSamples;
     const char* header;
     const char* hideSplash;
+    const char* done;  // the closing message of a run that destroyed everything
 };
 
 const Captions kCaptions[] = {
     {"en_US", "", "Completely Remove Documents From Storage Drives", "Add File(s)",
      "Add All File(s) In Folder", "Start Deleting File(s)", "Stop", "Clear List",
-     "Load Sample/Example Files", "File(s)", "Hide this at next startup"},
+     "Load Sample/Example Files", "File(s)", "Hide this at next startup", "Done."},
     {"de_DE", "de", "Dokumente vollständig von Speicherlaufwerken entfernen",
      "&Datei(en) hinzufügen", "Ganzen &Ordner hinzufügen", "Löschen der Datei(en) &starten",
      "&Anhalten", "&Liste leeren", "&Beispieldateien laden", "Datei(en)",
-     "Beim nächsten Start &ausblenden"},
+     "Beim nächsten Start &ausblenden", "Fertig."},
     {"fr_FR", "fr", "Supprimer complètement les documents des supports de stockage",
      "&Ajouter des fichiers", "Ajouter tout un &dossier", "Lancer la &suppression des fichiers",
      "A&rrêter", "&Vider la liste", "Charger les fichiers d’&exemple", "Fichier(s)",
-     "&Masquer au prochain démarrage"},
+     "&Masquer au prochain démarrage", "Terminé."},
     {"es_ES", "es", "Eliminar por completo documentos de unidades de almacenamiento",
      "&Añadir archivo(s)", "Añadir &carpeta completa", "&Iniciar el borrado de archivo(s)",
      "&Detener", "&Vaciar lista", "Cargar archivos de &ejemplo", "Archivo(s)",
-     "&Ocultar en el próximo inicio"},
+     "&Ocultar en el próximo inicio", "Terminado."},
 };
 
 void PrintTo(const Captions& captions, std::ostream* out) {
@@ -116,6 +118,8 @@ TEST_P(TranslatedWindow, ShowsTheLanguagesCaptions) {
     auto* check = form.splash().findChild<QCheckBox*>("Check1");
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->text(), QString::fromUtf8(c.hideSplash));
+
+    EXPECT_EQ(DoneMessage(RunSummary{}, TranslatedClosingTexts()), c.done);
 }
 
 // The text's width against the room the style leaves inside the control, as the control
@@ -185,10 +189,30 @@ TEST(UiLanguage, FollowsTheLocaleAndLeavesOthersEnglish) {
     }
 }
 
-// The closing message's sentences: in English exactly those files/ (and crds-cli) use, in
-// another language each one translated.
-TEST(ClosingTexts, AreTheSameAsCrdsClisInEnglishAndTranslatedOtherwise) {
-    std::string ClosingTexts::*const fields[] = {
+// The sentences files/ builds the run's messages from: in English exactly those files/
+// (and crds-cli) use, in another language each one translated.
+template <class Texts, std::size_t N>
+void ExpectEnglishAndTranslated(Texts (*translated)(), std::string Texts::*const (&fields)[N],
+                                const std::set<std::string>& alike = {}) {
+    const Texts english;
+    const Texts window = translated();
+    for (auto field : fields)
+        EXPECT_EQ(window.*field, english.*field);
+    for (const char* locale : {"de_DE", "fr_FR", "es_ES"}) {
+        SCOPED_TRACE(locale);
+        const UiLanguage language{QLocale(QString::fromLatin1(locale))};
+        const Texts other = translated();
+        for (auto field : fields) {
+            SCOPED_TRACE(english.*field);
+            if (alike.count(english.*field) == 0) {
+                EXPECT_NE(other.*field, english.*field);
+            }
+        }
+    }
+}
+
+TEST(RunTexts, AreCrdsClisInEnglishAndTranslatedOtherwise) {
+    std::string ClosingTexts::*const closing[] = {
         &ClosingTexts::done,
         &ClosingTexts::stoppedOne,
         &ClosingTexts::stoppedMany,
@@ -205,26 +229,29 @@ TEST(ClosingTexts, AreTheSameAsCrdsClisInEnglishAndTranslatedOtherwise) {
         &ClosingTexts::notVerifiedManyNamed,
         &ClosingTexts::flashNote,
     };
-    const ClosingTexts english;
-    const ClosingTexts window = TranslatedClosingTexts();
-    for (auto field : fields)
-        EXPECT_EQ(window.*field, english.*field);
+    ExpectEnglishAndTranslated(&TranslatedClosingTexts, closing);
+    std::string KeptContentTexts::*const kept[] = {
+        &KeptContentTexts::theFileIsOn, &KeptContentTexts::oneOfIsOn,
+        &KeptContentTexts::manyOfAreOn, &KeptContentTexts::theFileCannot,
+        &KeptContentTexts::oneOfCannot, &KeptContentTexts::manyOfCannot,
+        &KeptContentTexts::copyOnWrite, &KeptContentTexts::logStructured,
+        &KeptContentTexts::dataJournal, &KeptContentTexts::remote,
+        &KeptContentTexts::userSpace,   &KeptContentTexts::kindNamed,
+    };
+    ExpectEnglishAndTranslated(&TranslatedKeptContentTexts, kept, {"%1 (%2)"});
 
-    for (const char* locale : {"de_DE", "fr_FR", "es_ES"}) {
-        SCOPED_TRACE(locale);
-        const UiLanguage language{QLocale(QString::fromLatin1(locale))};
-        const ClosingTexts translated = TranslatedClosingTexts();
-        for (auto field : fields) {
-            SCOPED_TRACE(english.*field);
-            EXPECT_NE(translated.*field, english.*field);
-        }
-    }
     const UiLanguage german{QLocale(QStringLiteral("de_DE"))};
     RunSummary summary;
     summary.notDeleted = {"/a"};
+    EXPECT_EQ(StoppedMessage(summary, TranslatedClosingTexts()),
+              "Angehalten. 0 Dateien wurden gelöscht.\n\n1 Datei konnte nicht gelöscht "
+              "werden:\n/a");
     EXPECT_EQ(
-        StoppedMessage(summary, TranslatedClosingTexts()),
-        "Angehalten. 0 Dateien wurden gelöscht.\n\n1 Datei konnte nicht gelöscht werden:\n/a");
+        KeptContentWarning(
+            {PlacementVerdict{OldContent::KeptElsewhere, KeptBecause::CopyOnWrite, "btrfs", {}}}, 2,
+            TranslatedKeptContentTexts()),
+        "1 der 2 Dateien liegt auf einem Copy-on-Write-Dateisystem (btrfs): ihr alter "
+        "Inhalt bleibt auf dem Laufwerk.");
 }
 
 // One message of a .ts file; "\r" is kept as the file spells it, <byte value="xd"/>.

@@ -1,4 +1,4 @@
-#include "gui/commands/closing_texts.h"
+#include "gui/commands/run_texts.h"
 
 #include <QCoreApplication>
 
@@ -8,6 +8,10 @@ namespace {
 
 std::string Tr(const char* text) {
     return QCoreApplication::translate("crds::ClosingMessage", text).toStdString();
+}
+
+std::string TrKept(const char* text) {
+    return QCoreApplication::translate("crds::KeptContent", text).toStdString();
 }
 
 }  // namespace
@@ -64,6 +68,51 @@ ClosingTexts TranslatedClosingTexts() {
         "crds::ClosingMessage",
         "Note: flash storage (a solid-state drive, a memory card or a USB stick) may keep old "
         "copies of blocks internally, out of reach of ordinary reads."));
+    return texts;
+}
+
+KeptContentTexts TranslatedKeptContentTexts() {
+    KeptContentTexts texts;
+    //: %1 the kind of file system (one of the kinds below)
+    texts.theFileIsOn = TrKept(QT_TRANSLATE_NOOP(
+        "crds::KeptContent", "The file is on %1: its old content will stay on the drive."));
+    //: %1 how many (1) of the %2 listed files, %3 the kind of file system
+    texts.oneOfIsOn = TrKept(
+        QT_TRANSLATE_NOOP("crds::KeptContent",
+                          "%1 of the %2 files is on %3: its old content will stay on the drive."));
+    //: %1 how many (not 1) of the %2 listed files, %3 the kind of file system
+    texts.manyOfAreOn = TrKept(QT_TRANSLATE_NOOP(
+        "crds::KeptContent",
+        "%1 of the %2 files are on %3: their old content will stay on the drive."));
+    //: %1 the reasons (English, as "btrfs: copy-on-write"), separated by "; "
+    texts.theFileCannot = TrKept(QT_TRANSLATE_NOOP(
+        "crds::KeptContent",
+        "The file cannot be overwritten in place (%1): its old content will stay on the drive."));
+    //: %1 how many (1) of the %2 listed files, %3 the reasons
+    texts.oneOfCannot =
+        TrKept(QT_TRANSLATE_NOOP("crds::KeptContent",
+                                 "%1 of the %2 files cannot be overwritten in place (%3): its old "
+                                 "content will stay on the drive."));
+    //: %1 how many (not 1) of the %2 listed files, %3 the reasons
+    texts.manyOfCannot = TrKept(
+        QT_TRANSLATE_NOOP("crds::KeptContent",
+                          "%1 of the %2 files cannot be overwritten in place (%3): their old "
+                          "content will stay on the drive."));
+    //: a kind of file system, put in for %1 or %3 above ("is on ...")
+    texts.copyOnWrite =
+        TrKept(QT_TRANSLATE_NOOP("crds::KeptContent", "a copy-on-write file system"));
+    //: a kind of file system, put in for %1 or %3 above ("is on ...")
+    texts.logStructured =
+        TrKept(QT_TRANSLATE_NOOP("crds::KeptContent", "a log-structured file system"));
+    //: a kind of file system, put in for %1 or %3 above ("is on ...")
+    texts.dataJournal = TrKept(QT_TRANSLATE_NOOP(
+        "crds::KeptContent", "a file system that keeps copies of file content in its journal"));
+    //: a kind of file system, put in for %1 or %3 above ("is on ...")
+    texts.remote = TrKept(QT_TRANSLATE_NOOP("crds::KeptContent", "a network file system"));
+    //: a kind of file system, put in for %1 or %3 above ("is on ...")
+    texts.userSpace = TrKept(QT_TRANSLATE_NOOP("crds::KeptContent", "a FUSE file system"));
+    //: %1 a kind of file system, %2 its name (btrfs, for instance)
+    texts.kindNamed = TrKept(QT_TRANSLATE_NOOP("crds::KeptContent", "%1 (%2)"));
     return texts;
 }
 
