@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "gui/common/ui_language.h"
 #include "gui/report/qt_ui_services.h"
 #include "gui/window/form1.h"
 #include "gui/window/start_up_arguments.h"
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
     if (Answered(arguments, exitCode))
         return exitCode;
 
+    // After --help and the options' errors, which stay English like everything the program
+    // prints.
+    const crds::UiLanguage language;
     crds::QtUiServices ui;
     crds::Form1 form(ui);
     form.show();

@@ -4,6 +4,7 @@
 crds_packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libssl-dev nlohmann-json3-dev
 )
 # The Windows build and its run under Wine (scripts/test_windows.sh): MinGW-w64, Wine,

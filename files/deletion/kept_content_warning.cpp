@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/deletion/deletion_forecast.h"
+#include "files/deletion/placeholder_text.h"
 
 namespace crds {
 
@@ -13,33 +14,36 @@ constexpr std::size_t kReasonsShown = 3;
 
 // "a copy-on-write file system (btrfs)" where the file system's own way of writing is
 // the reason; empty where it is the files' blocks.
-std::string KindOfFileSystem(const PlacementVerdict& verdict) {
-    std::string kind;
+std::string KindOfFileSystem(const PlacementVerdict& verdict, const KeptContentTexts& texts) {
+    const std::string* kind = nullptr;
     switch (verdict.because) {
         case KeptBecause::CopyOnWrite:
-            kind = "a copy-on-write file system";
+            kind = &texts.copyOnWrite;
             break;
         case KeptBecause::LogStructured:
-            kind = "a log-structured file system";
+            kind = &texts.logStructured;
             break;
         case KeptBecause::DataJournal:
-            kind = "a file system that keeps copies of file content in its journal";
+            kind = &texts.dataJournal;
             break;
         case KeptBecause::Remote:
-            kind = "a network file system";
+            kind = &texts.remote;
             break;
         case KeptBecause::UserSpace:
-            kind = "a FUSE file system";
+            kind = &texts.userSpace;
             break;
         default:
             return {};
     }
-    return verdict.fileSystem.empty() ? kind : kind + " (" + verdict.fileSystem + ")";
+    return verdict.fileSystem.empty()
+               ? *kind
+               : FillPlaceholders(texts.kindNamed, {*kind, verdict.fileSystem});
 }
 
 }  // namespace
 
-std::string KeptContentWarning(const std::vector<PlacementVerdict>& kept, std::size_t total) {
+std::string KeptContentWarning(const std::vector<PlacementVerdict>& kept, std::size_t total,
+                               const KeptContentTexts& texts) {
     if (kept.empty())
         return {};
     std::vector<std::string> reasons;
@@ -48,23 +52,22 @@ std::string KeptContentWarning(const std::vector<PlacementVerdict>& kept, std::s
         if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
             reasons.push_back(reason);
     }
-    const bool one = kept.size() == 1;
-    std::string text =
-        total == 1 ? std::string("The file")
-                   : std::to_string(kept.size()) + " of the " + std::to_string(total) + " files";
-    const std::string kind = KindOfFileSystem(kept.front());
-    if (reasons.size() == 1 && !kind.empty()) {
-        text += (one ? " is on " : " are on ") + kind;
-    } else {
-        text += " cannot be overwritten in place (";
+    const std::string kind = KindOfFileSystem(kept.front(), texts);
+    const bool onKind = reasons.size() == 1 && !kind.empty();
+    std::string where = kind;
+    if (!onKind) {
+        where.clear();
         for (std::size_t i = 0; i < reasons.size() && i < kReasonsShown; ++i)
-            text += (i == 0 ? "" : "; ") + reasons[i];
+            where += (i == 0 ? "" : "; ") + reasons[i];
         if (reasons.size() > kReasonsShown)
-            text += "; ...";
-        text += ")";
+            where += "; ...";
     }
-    return text + (one ? ": its old content will stay on the drive."
-                       : ": their old content will stay on the drive.");
+    if (total == 1)
+        return FillPlaceholders(onKind ? texts.theFileIsOn : texts.theFileCannot, {where});
+    const bool one = kept.size() == 1;
+    const std::string& format = onKind ? (one ? texts.oneOfIsOn : texts.manyOfAreOn)
+                                       : (one ? texts.oneOfCannot : texts.manyOfCannot);
+    return FillPlaceholders(format, {std::to_string(kept.size()), std::to_string(total), where});
 }
 
 std::string KeptContentWarning(const std::vector<std::filesystem::path>& listed) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "files/deletion/path_identity.h"
+#include "files/deletion/placeholder_text.h"
 #include "platform/shown_text.h"
 
 namespace crds {
@@ -68,31 +69,33 @@ void RunSummary::Forget(const std::filesystem::path& listed, Kept kept) {
 
 namespace {
 
+std::string Count(const std::string& one, const std::string& many, std::size_t count) {
+    return FillPlaceholders(count == 1 ? one : many, {std::to_string(count)});
+}
+
 void AppendGroup(std::string& text, const std::vector<std::filesystem::path>& paths,
-                 const char* one, const char* many, std::size_t namesShown) {
+                 const std::string& one, const std::string& many, const ClosingTexts& texts,
+                 std::size_t namesShown) {
     if (paths.empty())
         return;
-    text += "\n\n" + std::to_string(paths.size()) + (paths.size() == 1 ? one : many);
+    text += "\n\n" + Count(one, many, paths.size());
     const std::size_t shown = std::min(paths.size(), namesShown);
     for (std::size_t i = 0; i < shown; ++i)
         text += "\n" + ShownPath(paths[i]);  // a name cannot forge a line of its own
     if (paths.size() > shown)
-        text += "\nand " + std::to_string(paths.size() - shown) + " more.";
+        text += "\n" + FillPlaceholders(texts.andMore, {std::to_string(paths.size() - shown)});
 }
 
-void AppendKept(std::string& text, const std::vector<KeptFile>& kept, std::size_t namesShown) {
+void AppendKept(std::string& text, const std::vector<KeptFile>& kept, const ClosingTexts& texts,
+                std::size_t namesShown) {
     if (kept.empty())
         return;
-    text += "\n\n" + std::to_string(kept.size()) +
-            (kept.size() == 1
-                 ? " file was overwritten, but the file system kept its old content elsewhere:"
-                 : " files were overwritten, but the file system kept their old content "
-                   "elsewhere:");
+    text += "\n\n" + Count(texts.keptOne, texts.keptMany, kept.size());
     const std::size_t shown = std::min(kept.size(), namesShown);
     for (std::size_t i = 0; i < shown; ++i)
         text += "\n" + ShownPath(kept[i].path) + " (" + kept[i].why + ")";
     if (kept.size() > shown)
-        text += "\nand " + std::to_string(kept.size() - shown) + " more.";
+        text += "\n" + FillPlaceholders(texts.andMore, {std::to_string(kept.size() - shown)});
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {
@@ -104,13 +107,13 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string NotVerifiedNote(std::size_t files, const std::vector<std::string>& fileSystems) {
+std::string NotVerifiedNote(std::size_t files, const std::vector<std::string>& fileSystems,
+                            const ClosingTexts& texts) {
     const bool one = files == 1;
-    std::string text = "Not verified for " + std::to_string(files) + (one ? " file" : " files") +
-                       (one ? ": its file system" : ": their file system");
-    if (!fileSystems.empty())
-        text += " (" + JoinNames(fileSystems) + ")";
-    return text + " does not tell where it writes.";
+    const std::string& format =
+        fileSystems.empty() ? (one ? texts.notVerifiedOne : texts.notVerifiedMany)
+                            : (one ? texts.notVerifiedOneNamed : texts.notVerifiedManyNamed);
+    return FillPlaceholders(format, {std::to_string(files), JoinNames(fileSystems)});
 }
 
 std::string OtherFileSystemsNote(const std::vector<platform::FileSystemPlace>& places, bool entered,
@@ -140,30 +143,39 @@ std::string OtherFileSystemsNote(const std::vector<platform::FileSystemPlace>& p
 
 namespace {
 
-std::string ClosingMessage(std::string text, const RunSummary& summary, std::size_t namesShown) {
-    AppendGroup(text, summary.unwritten, " file was deleted without being overwritten:",
-                " files were deleted without being overwritten:", namesShown);
-    AppendKept(text, summary.keptElsewhere, namesShown);
-    AppendGroup(text, summary.notDeleted,
-                " file could not be deleted:", " files could not be deleted:", namesShown);
+std::string ClosingMessage(std::string text, const RunSummary& summary, const ClosingTexts& texts,
+                           std::size_t namesShown) {
+    AppendGroup(text, summary.unwritten, texts.unwrittenOne, texts.unwrittenMany, texts,
+                namesShown);
+    AppendKept(text, summary.keptElsewhere, texts, namesShown);
+    AppendGroup(text, summary.notDeleted, texts.notDeletedOne, texts.notDeletedMany, texts,
+                namesShown);
     if (summary.notVerified != 0)
-        text += "\n\n" + NotVerifiedNote(summary.notVerified, summary.unverifiedFileSystems);
+        text += "\n\n" + NotVerifiedNote(summary.notVerified, summary.unverifiedFileSystems, texts);
     if (summary.onFlash)
-        text += "\n\n" + std::string(kFlashNote);
+        text += "\n\n" + texts.flashNote;
     return text;
 }
 
 }  // namespace
 
 std::string DoneMessage(const RunSummary& summary, std::size_t namesShown) {
-    return ClosingMessage("Done.", summary, namesShown);
+    return DoneMessage(summary, ClosingTexts{}, namesShown);
+}
+
+std::string DoneMessage(const RunSummary& summary, const ClosingTexts& texts,
+                        std::size_t namesShown) {
+    return ClosingMessage(texts.done, summary, texts, namesShown);
 }
 
 std::string StoppedMessage(const RunSummary& summary, std::size_t namesShown) {
-    const std::size_t deleted = summary.deleted();
-    const std::string first = "Stopped. " + std::to_string(deleted) +
-                              (deleted == 1 ? " file was deleted." : " files were deleted.");
-    return ClosingMessage(first, summary, namesShown);
+    return StoppedMessage(summary, ClosingTexts{}, namesShown);
+}
+
+std::string StoppedMessage(const RunSummary& summary, const ClosingTexts& texts,
+                           std::size_t namesShown) {
+    return ClosingMessage(Count(texts.stoppedOne, texts.stoppedMany, summary.deleted()), summary,
+                          texts, namesShown);
 }
 
 }  // namespace crds

@@ -58,8 +58,37 @@ inline constexpr const char* kFlashNote =
     "Note: flash storage (a solid-state drive, a memory card or a USB stick) may keep old "
     "copies of blocks internally, out of reach of ordinary reads.";
 
+// The sentences of the closing message, so that a front end can show it in another
+// language. "%1" stands for the count, "%2" for the file systems' names; "One" is said of
+// a single file, "Many" of any other count. The defaults are the English ones, which
+// crds-cli prints.
+struct ClosingTexts {
+    std::string done = "Done.";
+    std::string stoppedOne = "Stopped. %1 file was deleted.";
+    std::string stoppedMany = "Stopped. %1 files were deleted.";
+    std::string unwrittenOne = "%1 file was deleted without being overwritten:";
+    std::string unwrittenMany = "%1 files were deleted without being overwritten:";
+    std::string keptOne =
+        "%1 file was overwritten, but the file system kept its old content elsewhere:";
+    std::string keptMany =
+        "%1 files were overwritten, but the file system kept their old content elsewhere:";
+    std::string notDeletedOne = "%1 file could not be deleted:";
+    std::string notDeletedMany = "%1 files could not be deleted:";
+    std::string andMore = "and %1 more.";  // after the names shown
+    std::string notVerifiedOne =
+        "Not verified for %1 file: its file system does not tell where it writes.";
+    std::string notVerifiedMany =
+        "Not verified for %1 files: their file system does not tell where it writes.";
+    std::string notVerifiedOneNamed =
+        "Not verified for %1 file: its file system (%2) does not tell where it writes.";
+    std::string notVerifiedManyNamed =
+        "Not verified for %1 files: their file system (%2) does not tell where it writes.";
+    std::string flashNote = kFlashNote;
+};
+
 // How many files could not be verified and on which file systems, in a sentence.
-std::string NotVerifiedNote(std::size_t files, const std::vector<std::string>& fileSystems);
+std::string NotVerifiedNote(std::size_t files, const std::vector<std::string>& fileSystems,
+                            const ClosingTexts& texts = {});
 
 // How many names a closing message lists before it only counts the rest.
 inline constexpr std::size_t kNamesShown = 5;
@@ -77,9 +106,13 @@ std::string OtherFileSystemsNote(const std::vector<platform::FileSystemPlace>& p
 // listed paths and a count of the rest. Then, where they apply, a line on the files
 // that could not be verified and one note on flash storage. UTF-8, lines split by '\n'.
 std::string DoneMessage(const RunSummary& summary, std::size_t namesShown = kNamesShown);
+std::string DoneMessage(const RunSummary& summary, const ClosingTexts& texts,
+                        std::size_t namesShown = kNamesShown);
 
 // The same for a run stopped before its end: "Stopped. N files were deleted." and then
 // the same groups as DoneMessage.
 std::string StoppedMessage(const RunSummary& summary, std::size_t namesShown = kNamesShown);
+std::string StoppedMessage(const RunSummary& summary, const ClosingTexts& texts,
+                           std::size_t namesShown = kNamesShown);
 
 }  // namespace crds

@@ -5,6 +5,7 @@
 #include "gui/commands/add_files_command.h"
 
 #include <QChar>
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 
@@ -50,9 +51,13 @@ void AddFiles(const CommandContext& context) {
     h.line(104, [&] { dialog.fileName.clear(); });
     h.line(106, [&] { dialog.flags = kOpenFileFlags; });
     h.line(108, [&] {
-        dialog.title = QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
+        dialog.title = QCoreApplication::translate(
+            "crds::AddFiles", "Add File(s) - Hold Ctrl or Shift to select multiple files");
     });
-    h.line(110, [&] { dialog.filter = QStringLiteral("All Files (*.*)|*.*|"); });
+    h.line(110, [&] {
+        dialog.filter = QCoreApplication::translate("crds::AddFiles", "All Files") +
+                        QStringLiteral(" (*.*)|*.*|");
+    });
     h.line(112, [&] {
         dialog.fileName =
             context.ui.openFileDialog(context.window.owner(), dialog.title, dialog.filter);

@@ -9,6 +9,7 @@
 
 #include "gui/commands/add_folder_command.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <memory>
 #include <set>
@@ -32,10 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kExtensionPrompt = QStringLiteral(
-    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all "
-    "doc files, etc.)");
-
 template <class Item>
 const Item& ItemAt(const std::vector<Item>& items, int index, int lowerBound) {
     const int offset = index - lowerBound;
@@ -53,14 +50,20 @@ void AddFolderFiles(const CommandContext& context) {
     QString extension;
     h.line(100, [&] {
         extension = context.ui.inputBox(
-            owner, kExtensionPrompt, QString::fromLatin1(kApplicationTitle), QStringLiteral("*"));
+            owner,
+            QCoreApplication::translate("crds::AddFolder",
+                                        "Enter file extension to load:\r\r(* for all files, "
+                                        "txt for all txt files, doc for all doc files, etc.)"),
+            ApplicationTitle(), QStringLiteral("*"));
     });
     if (h.leaveIf(102, [&] { return extension.isEmpty(); }))
         return;
 
     QString folder;
-    h.line(104,
-           [&] { folder = context.ui.pickFolder(owner, QStringLiteral("Please select folder:")); });
+    h.line(104, [&] {
+        folder = context.ui.pickFolder(
+            owner, QCoreApplication::translate("crds::AddFolder", "Please select folder:"));
+    });
     if (h.leaveIf(106, [&] { return folder.isEmpty(); }))
         return;
 

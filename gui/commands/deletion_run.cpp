@@ -25,6 +25,7 @@
 
 #include "gui/commands/deletion_run.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <chrono>
@@ -43,6 +44,7 @@
 #include "files/wipe/wipe_free_offer.h"
 #include "gui/commands/free_space_wipe_run.h"
 #include "gui/commands/kept_content_check.h"
+#include "gui/commands/run_texts.h"
 #include "gui/common/app_texts.h"
 #include "gui/common/busy_scope.h"
 #include "gui/common/path_qstring.h"
@@ -77,8 +79,8 @@ void SetApplicationBusy(bool busy) {
 }
 
 void Message(const CommandContext& context, const QString& text) {
-    context.ui.messageBox(context.window.owner(), text, QString::fromLatin1(kApplicationTitle),
-                          UiServices::Icon::None, UiServices::Buttons::Ok, UiServices::Answer::Ok);
+    context.ui.messageBox(context.window.owner(), text, ApplicationTitle(), UiServices::Icon::None,
+                          UiServices::Buttons::Ok, UiServices::Answer::Ok);
 }
 
 // The statements that take a file's steps: 124 the new name, 126 the rename, 128 the
@@ -137,7 +139,9 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
     CommandWindow& window = context.window;
 
     if (h.leaveIf(100, [&] { return list.count() == 0; })) {
-        h.line(144, [&] { Message(context, QStringLiteral("No files added.")); });
+        h.line(144, [&] {
+            Message(context, QCoreApplication::translate("crds::DeletionRun", "No files added."));
+        });
         return;
     }
     if (h.leaveIf(102, [&] {
@@ -146,13 +150,15 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
             const std::optional<std::string> warning = CheckListedFilesForKeptContent(context);
             if (!warning)
                 return true;  // stopped, or the window closed, while the files were looked at
-            QString question =
-                QStringLiteral("Are you sure you wish to delete these files PERMANENTLY?");
+            QString question = QCoreApplication::translate(
+                "crds::DeletionRun", "Are you sure you wish to delete these files PERMANENTLY?");
             if (!warning->empty())
                 question += QStringLiteral("\n\n") + QString::fromStdString(*warning);
-            return context.ui.messageBox(window.owner(), question, QStringLiteral("Delete File"),
-                                         UiServices::Icon::Question, UiServices::Buttons::YesNo,
-                                         UiServices::Answer::No) != UiServices::Answer::Yes;
+            return context.ui.messageBox(
+                       window.owner(), question,
+                       QCoreApplication::translate("crds::DeletionRun", "Delete File"),
+                       UiServices::Icon::Question, UiServices::Buttons::YesNo,
+                       UiServices::Answer::No) != UiServices::Answer::Yes;
         })) {
         return;
     }
@@ -243,7 +249,8 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
     h.line(138, [&] { window.setMousePointer(MousePointer::Default); });
     h.line(140, [&] { window.setProgress(0); });
     h.line(142, [&] {
-        std::string text = stopped ? StoppedMessage(summary) : DoneMessage(summary);
+        const ClosingTexts texts = TranslatedClosingTexts();
+        std::string text = stopped ? StoppedMessage(summary, texts) : DoneMessage(summary, texts);
         if (const std::string beyond = OutOfWipeReachText(summary); !beyond.empty())
             text += "\n\n" + beyond;
         // Where file systems kept old content, the message offers to wipe their free space.

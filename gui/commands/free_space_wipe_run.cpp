@@ -1,5 +1,6 @@
 #include "gui/commands/free_space_wipe_run.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <string>
 
@@ -17,10 +18,14 @@ QString Question(const QString& doneText, const std::vector<WipeFreePlace>& plac
     const bool one = places.size() == 1;
     return doneText + QStringLiteral("\n\n") + QString::fromStdString(WipeFreeOfferText(places)) +
            QStringLiteral("\n\n") +
-           (one ? QStringLiteral("Wipe the free space of this file system now?")
-                : QStringLiteral("Wipe the free space of these file systems now?")) +
-           QStringLiteral(
-               " Until it ends the disk is full: other programs may fail to write meanwhile.");
+           (one ? QCoreApplication::translate("crds::FreeSpaceWipe",
+                                              "Wipe the free space of this file system now?")
+                : QCoreApplication::translate("crds::FreeSpaceWipe",
+                                              "Wipe the free space of these file systems now?")) +
+           QLatin1Char(' ') +
+           QCoreApplication::translate(
+               "crds::FreeSpaceWipe",
+               "Until it ends the disk is full: other programs may fail to write meanwhile.");
 }
 
 // The bar over all the file systems, each taking an equal share.
@@ -39,7 +44,7 @@ void CloseRunWithWipeOffer(const CommandContext& context, const QString& doneTex
                            const std::vector<WipeFreePlace>& places,
                            const FreeSpaceWipeOptions& options, const std::string* report) {
     CommandWindow& window = context.window;
-    const QString title = QString::fromLatin1(kApplicationTitle);
+    const QString title = ApplicationTitle();
     const ClosingMessage message =
         places.empty()
             ? ClosingMessage{doneText, title, UiServices::Icon::None, UiServices::Buttons::Ok,

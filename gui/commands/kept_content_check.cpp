@@ -6,6 +6,7 @@
 
 #include "files/deletion/deletion_forecast.h"
 #include "files/deletion/kept_content_warning.h"
+#include "gui/commands/run_texts.h"
 #include "gui/common/busy_scope.h"
 #include "gui/common/path_qstring.h"
 #include "gui/common/run_scope.h"
@@ -39,7 +40,8 @@ std::optional<std::string> CheckListedFilesForKeptContent(const CommandContext& 
     }
     if (stopped())
         return std::nullopt;
-    return KeptContentWarning(kept, static_cast<std::size_t>(items.size()));
+    return KeptContentWarning(kept, static_cast<std::size_t>(items.size()),
+                              TranslatedKeptContentTexts());
 }
 
 }  // namespace crds

@@ -5,6 +5,7 @@
 
 #include "gui/commands/sample_files_command.h"
 
+#include <QCoreApplication>
 #include <filesystem>
 #include <vector>
 
@@ -18,10 +19,6 @@ namespace crds {
 namespace fs = std::filesystem;
 
 namespace {
-
-const QString kOpenFolderQuestion = QStringLiteral(
-    "Would you like this software to open the folder where these sample files are stored (so "
-    "that you can view them before working with them)?");
 
 // The names in the sample folder; a missing folder simply holds no samples.
 std::vector<fs::path> SampleNames(const fs::path& folder) {
@@ -62,9 +59,14 @@ void LoadSampleFiles(const CommandContext& context) {
                    [&] { context.list.append(PathToQString(prefix + NameAt(names, i).native())); });
         });
     if (h.lineIf(106, [&] {
-            return context.ui.messageBox(context.window.owner(), kOpenFolderQuestion,
-                                         QString::fromLatin1(kApplicationTitle),
-                                         UiServices::Icon::None, UiServices::Buttons::YesNo,
+            return context.ui.messageBox(context.window.owner(),
+                                         QCoreApplication::translate(
+                                             "crds::SampleFiles",
+                                             "Would you like this software to open the folder "
+                                             "where these sample files are stored (so that you "
+                                             "can view them before working with them)?"),
+                                         ApplicationTitle(), UiServices::Icon::None,
+                                         UiServices::Buttons::YesNo,
                                          UiServices::Answer::Yes) == UiServices::Answer::Yes;
         })) {
         h.line(108, [&] { context.ui.openFolder(PathToQString(prefix)); });

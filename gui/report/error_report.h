@@ -4,6 +4,7 @@
 // asking the user to mail a screenshot to support. NumberedHandler shows it for every
 // failing statement; the functions here are for the few places that report on their own.
 
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 
@@ -13,7 +14,8 @@ class QWidget;
 
 namespace crds {
 
-inline constexpr char kErrorReportTitle[] = "Application Error";
+inline constexpr char kErrorReportTitle[] =
+    QT_TRANSLATE_NOOP("crds::ErrorReport", "Application Error");
 
 // description CR LF "in Vantorel11/7/2013.Form1." handler " at line " number CR CR
 // "Please email screenshot of this message to " support address.

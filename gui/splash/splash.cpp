@@ -84,7 +84,8 @@ Splash::Splash(SplashOptions options, QWidget* parent)
     image_->setObjectName(QStringLiteral("Image1"));
     image_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    check_ = new QCheckBox(QStringLiteral("Hide this at next startup"), this);
+    //: caption: one &
+    check_ = new QCheckBox(tr("Hide this at next startup"), this);
     check_->setObjectName(QStringLiteral("Check1"));
     check_->setFont(CheckFont());
     SetWhite(*check_);
@@ -111,7 +112,7 @@ bool Splash::prepare(const std::filesystem::path& picture) {
     if (image.isNull())
         return false;
 
-    setWindowTitle(QString::fromLatin1(kProductTitle));
+    setWindowTitle(ProductTitle());
     layout_ = ComputeSplashLayout(static_cast<int>(std::lround(PixelsToTwipsX(image.width()))),
                                   static_cast<int>(std::lround(PixelsToTwipsY(image.height()))));
 

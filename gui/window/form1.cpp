@@ -40,12 +40,10 @@ constexpr int kClientWidth = 8040;
 constexpr int kClientHeight = 4425;
 constexpr int kColumnWidth = 7000;
 
-constexpr char kStartRunText[] = "Start Deleting File(s)";
-constexpr char kStopRunText[] = "Stop";
-
-constexpr char kListToolTip[] =
-    "Drag and drop files here. Double-click item to remove it. Move bar to right and out of "
-    "window to reveal full names.";
+//: caption: one &, its letter unique among the window's captions
+constexpr char kStartRunText[] = QT_TRANSLATE_NOOP("crds::Form1", "Start Deleting File(s)");
+//: caption: one &, its letter unique among the window's captions
+constexpr char kStopRunText[] = QT_TRANSLATE_NOOP("crds::Form1", "Stop");
 
 QFont ArialBold(double points) {
     QFont font(QStringLiteral("Arial"));
@@ -106,7 +104,9 @@ void Form1::buildControls() {
     listView_->setObjectName(QStringLiteral("ListView1"));
     listView_->setModel(&model_);
     listView_->setFont(ArialBold(9));
-    listView_->setToolTip(QString::fromLatin1(kListToolTip));
+    listView_->setToolTip(
+        tr("Drag and drop files here. Double-click item to remove it. Move bar to right and "
+           "out of window to reveal full names."));
     PlaceTwips(*listView_, 120, 120, 7800, 2160);
 
     progressBar_ = new QProgressBar(this);
@@ -116,19 +116,24 @@ void Form1::buildControls() {
     progressBar_->setTextVisible(false);
     PlaceTwips(*progressBar_, 120, 3900, 7800, 405);
 
-    const auto button = [this](const char* name, const char* text, int left, int top, int width) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
+    const auto button = [this](const char* name, const QString& text, int left, int top,
+                               int width) {
+        auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setFont(ArialBold(11.25));
         b->setAutoDefault(false);
         PlaceTwips(*b, left, top, width, 405);
         return b;
     };
-    addFilesButton_ = button("PushButton1", "Add File(s)", 120, 2370, 3840);
-    addFolderButton_ = button("PushButton3", "Add All File(s) In Folder", 4080, 2370, 3840);
-    destroyButton_ = button("PushButton2", kStartRunText, 120, 3390, 7800);
-    clearListButton_ = button("PushButton8", "Clear List", 120, 2880, 3840);
-    loadSamplesButton_ = button("PushButton9", "Load Sample/Example Files", 4080, 2880, 3840);
+    //: caption: one &, its letter unique among the window's captions
+    addFilesButton_ = button("PushButton1", tr("Add File(s)"), 120, 2370, 3840);
+    //: caption: one &, its letter unique among the window's captions
+    addFolderButton_ = button("PushButton3", tr("Add All File(s) In Folder"), 4080, 2370, 3840);
+    destroyButton_ = button("PushButton2", tr(kStartRunText), 120, 3390, 7800);
+    //: caption: one &, its letter unique among the window's captions
+    clearListButton_ = button("PushButton8", tr("Clear List"), 120, 2880, 3840);
+    //: caption: one &, its letter unique among the window's captions
+    loadSamplesButton_ = button("PushButton9", tr("Load Sample/Example Files"), 4080, 2880, 3840);
 
     setTabOrder(listView_, progressBar_);
     setTabOrder(progressBar_, addFilesButton_);
@@ -160,7 +165,7 @@ void Form1::buildControls() {
 void Form1::runStartUp(const Form1Options& options) {
     CenterForm(*this);
     startUp_.skinApplied = ApplySkin(*this, programFolder_);
-    setWindowTitle(QString::fromLatin1(kProductTitle));
+    setWindowTitle(ProductTitle());
     setWindowIcon(ApplicationIcon());
 
     const std::filesystem::path cursorFile = programFolder_ / kHandCursorFile;
@@ -176,7 +181,7 @@ void Form1::runStartUp(const Form1Options& options) {
     splash_->SplashShow();
     startUp_.splashShown = splash_->wasShown();
 
-    model_.setHeaderText(QStringLiteral("File(s)"));
+    model_.setHeaderText(tr("File(s)"));
     listView_->header()->resizeSection(0, TwipsToPixelsX(kColumnWidth));
 }
 
@@ -228,13 +233,13 @@ void Form1::endBusy() {
 void Form1::beginRun() {
     running_ = true;
     stopRequested_ = false;
-    destroyButton_->setText(QString::fromLatin1(kStopRunText));
+    destroyButton_->setText(tr(kStopRunText));
     destroyButton_->setEnabled(true);
 }
 
 void Form1::endRun() {
     running_ = false;
-    destroyButton_->setText(QString::fromLatin1(kStartRunText));
+    destroyButton_->setText(tr(kStartRunText));
     destroyButton_->setEnabled(!isBusy());
 }
 

@@ -410,5 +410,54 @@ TEST(RunSummary, StoppedMessageCountsTheDeletedFiles) {
               "\n/link\n\n1 file could not be deleted:\n/locked");
 }
 
+// A front end in another language gives the closing message its own sentences: each
+// takes its count (and names) once, and a name holding "%1" stays as it is.
+TEST(RunSummary, ClosingMessageTakesItsSentencesFromTheTexts) {
+    ClosingTexts texts;
+    texts.done = "[done]";
+    texts.stoppedOne = "[stopped one %1]";
+    texts.stoppedMany = "[stopped %1]";
+    texts.unwrittenOne = "[unwritten one %1]";
+    texts.unwrittenMany = "[unwritten %1]";
+    texts.keptOne = "[kept one %1]";
+    texts.keptMany = "[kept %1]";
+    texts.notDeletedOne = "[not deleted one %1]";
+    texts.notDeletedMany = "[not deleted %1]";
+    texts.andMore = "[%1 more]";
+    texts.notVerifiedOne = "[unverified one %1]";
+    texts.notVerifiedMany = "[unverified %1]";
+    texts.notVerifiedOneNamed = "[unverified one %1 on %2]";
+    texts.notVerifiedManyNamed = "[unverified %1 on %2, %1]";
+    texts.flashNote = "[flash]";
+
+    RunSummary summary;
+    summary.destroyed = 3;
+    summary.unwritten = {"/u"};
+    summary.keptElsewhere = {KeptFile{"/k1", "btrfs: copy-on-write", {}},
+                             KeptFile{"/k2", "btrfs: copy-on-write", {}}};
+    summary.notDeleted = {"/n1", "/n2", "/n3"};
+    summary.notVerified = 2;
+    summary.unverifiedFileSystems = {"tmpfs", "odd%1fs"};
+    summary.onFlash = true;
+    const std::string groups =
+        "\n\n[unwritten one 1]\n/u"
+        "\n\n[kept 2]\n/k1 (btrfs: copy-on-write)\n/k2 (btrfs: copy-on-write)"
+        "\n\n[not deleted 3]\n/n1\n/n2\n[1 more]"
+        "\n\n[unverified 2 on tmpfs, odd%1fs, 2]"
+        "\n\n[flash]";
+    EXPECT_EQ(DoneMessage(summary, texts, 2), "[done]" + groups);
+    EXPECT_EQ(StoppedMessage(summary, texts, 2), "[stopped 6]" + groups);
+
+    RunSummary one;
+    one.unwritten = {"/u"};
+    one.notDeleted = {"/n"};
+    one.notVerified = 1;
+    EXPECT_EQ(StoppedMessage(one, texts),
+              "[stopped one 1]\n\n[unwritten one 1]\n/u\n\n[not deleted one 1]\n/n"
+              "\n\n[unverified one 1]");
+    EXPECT_EQ(NotVerifiedNote(1, {"tmpfs"}, texts), "[unverified one 1 on tmpfs]");
+    EXPECT_EQ(NotVerifiedNote(3, {}, texts), "[unverified 3]");
+}
+
 }  // namespace
 }  // namespace crds

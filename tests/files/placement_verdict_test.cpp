@@ -292,6 +292,47 @@ TEST(KeptContentWarning, SaysHowManyAndWhy) {
         EXPECT_EQ(KeptContentWarning(c.kept, c.total), c.line);
 }
 
+// A front end in another language gives the line its own sentences and kinds of file
+// system; the reasons stay as PlacementVerdict describes them.
+TEST(KeptContentWarning, TakesItsSentencesFromTheTexts) {
+    KeptContentTexts texts;
+    texts.theFileIsOn = "[the file on %1]";
+    texts.oneOfIsOn = "[%1 of %2 on %3]";
+    texts.manyOfAreOn = "[%1 of %2 all on %3]";
+    texts.theFileCannot = "[the file cannot: %1]";
+    texts.oneOfCannot = "[%1 of %2 cannot: %3]";
+    texts.manyOfCannot = "[%1 of %2 all cannot: %3]";
+    texts.copyOnWrite = "<cow>";
+    texts.logStructured = "<log>";
+    texts.dataJournal = "<journal>";
+    texts.remote = "<remote>";
+    texts.userSpace = "<fuse>";
+    texts.kindNamed = "%2/%1";
+    const PlacementVerdict shared = Kept("xfs", KeptBecause::Shared);
+    struct Case {
+        std::vector<PlacementVerdict> kept;
+        std::size_t total;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{Kept("btrfs", KeptBecause::CopyOnWrite)}, 1, "[the file on btrfs/<cow>]"},
+        {{Kept("f2fs", KeptBecause::LogStructured)}, 3, "[1 of 3 on f2fs/<log>]"},
+        {{Kept("ext4", KeptBecause::DataJournal), Kept("ext4", KeptBecause::DataJournal)},
+         3,
+         "[2 of 3 all on ext4/<journal>]"},
+        {{Kept("", KeptBecause::Remote)}, 1, "[the file on <remote>]"},
+        {{Kept("%1fs", KeptBecause::UserSpace)}, 1, "[the file on %1fs/<fuse>]"},
+        {{shared}, 1, "[the file cannot: xfs: shared with another file or a snapshot]"},
+        {{shared}, 4, "[1 of 4 cannot: xfs: shared with another file or a snapshot]"},
+        {{shared, Kept("btrfs", KeptBecause::CopyOnWrite)},
+         4,
+         "[2 of 4 all cannot: xfs: shared with another file or a snapshot; btrfs: "
+         "copy-on-write]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeptContentWarning(c.kept, c.total, texts), c.line);
+}
+
 FileOutcome Outcome(const std::string& path, RewriteResult rewrite, OverwriteMethod method,
                     PlacementVerdict placement, bool onFlash = false) {
     FileOutcome o;

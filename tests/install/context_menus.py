@@ -32,6 +32,16 @@ def nemo(prefix, _scratch):
     group = "Nemo Action"
     check(keys.get_groups()[0] == [group], "the action's only group is [Nemo Action]")
     check(keys.get_string(group, "Name") == "Destroy with crds", "Name")
+    # As a German, French or Spanish desktop shows it (Nemo keeps its own locale's
+    # translation; all are kept here, to read each).
+    translated = GLib.KeyFile()
+    translated.load_from_file(path, GLib.KeyFileFlags.KEEP_TRANSLATIONS)
+    for lang, name in (
+        ("de", "Mit crds vernichten"),
+        ("es", "Destruir con crds"),
+        ("fr", "Détruire avec crds"),
+    ):
+        check(translated.get_locale_string(group, "Name", lang) == name, f"Name[{lang}]")
     check(
         "Active" not in keys.get_keys(group)[0] or keys.get_boolean(group, "Active"),
         "the action is active",

@@ -44,6 +44,17 @@ done
 desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop entry"
 grep -q '^Exec=crds %F$' "$prefix/share/applications/$app_id.desktop" || fail "Exec takes no files"
 appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
+# The window's languages in the menus and software centres too.
+for lang in de es fr; do
+  for key in Name GenericName Comment Keywords; do
+    grep -q "^$key\[$lang\]=." "$prefix/share/applications/$app_id.desktop" ||
+      fail "desktop entry: no $key[$lang]"
+  done
+  for element in name summary p; do
+    grep -q "<$element xml:lang=\"$lang\">" "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+      fail "metainfo: no <$element xml:lang=\"$lang\">"
+  done
+done
 
 for page in "$prefix"/share/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)

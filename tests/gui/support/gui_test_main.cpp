@@ -1,5 +1,5 @@
-// Entry point of the window tests: an offscreen QApplication and settings kept in a
-// temporary folder, never in the user's home.
+// Entry point of the window tests: an offscreen QApplication in English and settings kept
+// in a temporary folder, never in the user's home.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +10,10 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tests check the English texts, whatever the developer's own language; the
+    // translations are tested by naming their locale.
+    qputenv("LC_ALL", "C.UTF-8");
+    qunsetenv("LANGUAGE");
     QTemporaryDir settingsDir;
     qputenv("XDG_CONFIG_HOME", settingsDir.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
