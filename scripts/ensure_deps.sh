@@ -22,7 +22,7 @@ crds_test_packages=(clang libclang-rt-14-dev clang-format python3-jsonschema
   desktop-file-utils appstream lintian man-db bash-completion dpkg-dev strace
   python3-gi gir1.2-nautilus-4.0 python3-nautilus
   e2fsprogs xfsprogs btrfs-progs time
-  xvfb at-spi2-core python3-pyatspi xdotool dbus
+  xvfb at-spi2-core python3-pyatspi xdotool dbus-daemon
   "${crds_windows_packages[@]}")
 
 crds_ensure_deps() {
