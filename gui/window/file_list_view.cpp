@@ -53,10 +53,13 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
 
 // From the keyboard, the item with the focus mark is the one Delete takes off: reaching
 // the list by Tab, or taking an item off, would otherwise leave a marked item that is not
-// selected, and Delete would do nothing. A click selects by itself.
+// selected, and Delete would do nothing. A click selects by itself; the window's own
+// activation (the list is first in the Tab order) leaves the list as it looked.
 void FileListView::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
-    if (event->reason() != Qt::MouseFocusReason)
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
         selectCurrentWhenNoneSelected();
 }
 
