@@ -1,5 +1,7 @@
 #include "gui/window/form1.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -80,6 +82,14 @@ std::shared_ptr<QMimeData> CopyMimeData(const QMimeData& data) {
     return copy;
 }
 
+// A plain top-level widget reads as a "filler" to screen readers; the main window is
+// announced as a window (a frame on AT-SPI).
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("crds::Form1") && object != nullptr && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
 Form1::Form1(UiServices& ui, Form1Options options, QWidget* parent)
@@ -95,6 +105,11 @@ Form1::Form1(UiServices& ui, Form1Options options, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::buildControls() {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(MainWindowAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
     setFont(ArialBold(9));

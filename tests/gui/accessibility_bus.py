@@ -142,6 +142,8 @@ def check(condition, message):
 
 
 def check_tree(window, files):
+    check(window.getRole() == pyatspi.ROLE_FRAME,
+          "the main window is a %s, not a frame" % window.getRoleName())
     names = [b.name for b in by_role(window, pyatspi.ROLE_PUSH_BUTTON)]
     for name in BUTTONS:
         check(name in names, "no button named %r on the bus; buttons: %r" % (name, names))

@@ -180,7 +180,7 @@ TEST_F(KeyboardAccessTest, TheListsSelectionFollowsTheKeyboard) {
     EXPECT_TRUE(ui.shown().empty());
 }
 
-// What a screen reader reads: the buttons by their captions without the '&', the list
+// What a screen reader reads: the window as a window by its title, the buttons by their captions without the '&', the list
 // and the bar by the names given them, a description on each, and the bar's value.
 TEST_F(KeyboardAccessTest, EveryControlHasANameAndADescription) {
     struct Case {
@@ -197,6 +197,12 @@ TEST_F(KeyboardAccessTest, EveryControlHasANameAndADescription) {
         {"PushButton9", "Load Sample/Example Files", QAccessible::Button},
         {"PushButton2", "Start Deleting File(s)", QAccessible::Button},
     };
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Completely Remove Documents From Storage Drives");
+    EXPECT_EQ(window->childCount(), 7);
+
     QStringList descriptions;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
