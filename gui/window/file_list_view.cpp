@@ -1,10 +1,10 @@
 #include "gui/window/file_list_view.h"
 
 #include <QDragEnterEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QToolTip>
 

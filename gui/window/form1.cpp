@@ -190,8 +190,7 @@ void Form1::describeControls() {
     addFolderButton_->setAccessibleDescription(
         tr("Choose a folder and an extension; the folder's files with that extension, "
            "subfolders included, are added to the list."));
-    clearListButton_->setAccessibleDescription(
-        tr("Empty the list. No file is touched."));
+    clearListButton_->setAccessibleDescription(tr("Empty the list. No file is touched."));
     loadSamplesButton_->setAccessibleDescription(
         tr("Add the sample files that come with the program to the list, to try it on."));
     describeDestroyButton();

@@ -180,8 +180,9 @@ TEST_F(KeyboardAccessTest, TheListsSelectionFollowsTheKeyboard) {
     EXPECT_TRUE(ui.shown().empty());
 }
 
-// What a screen reader reads: the window as a window by its title, the buttons by their captions without the '&', the list
-// and the bar by the names given them, a description on each, and the bar's value.
+// What a screen reader reads: the window as a window by its title, the buttons by their captions
+// without the '&', the list and the bar by the names given them, a description on each, and the
+// bar's value.
 TEST_F(KeyboardAccessTest, EveryControlHasANameAndADescription) {
     struct Case {
         const char* object;
