@@ -85,9 +85,15 @@ std::shared_ptr<QMimeData> CopyMimeData(const QMimeData& data) {
 // A plain top-level widget reads as a "filler" to screen readers; the main window is
 // announced as a window (a frame on AT-SPI).
 QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("crds::Form1") && object != nullptr && object->isWidgetType())
+    if (className == QLatin1String(Form1::staticMetaObject.className()) && object != nullptr &&
+        object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     return nullptr;
+}
+
+void InstallMainWindowAccessible() {
+    static const bool installed = (QAccessible::installFactory(MainWindowAccessible), true);
+    (void)installed;
 }
 
 }  // namespace
@@ -105,11 +111,7 @@ Form1::Form1(UiServices& ui, Form1Options options, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::buildControls() {
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(MainWindowAccessible);
-        return true;
-    }();
-    (void)accessibleInstalled;
+    InstallMainWindowAccessible();
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
     setFont(ArialBold(9));
