@@ -156,10 +156,10 @@ def check_tree(window, files):
     check(file_list.getRole() in LISTS,
           "'Files to destroy' is a %s" % file_list.getRoleName())
     check(file_list.description, "the list has no description")
-    items = wait_for("the listed files on the bus", lambda: (lambda cells: cells if all(
-        f in cells for f in files) else None)([a.name for a in walk(file_list)]))
-    for f in files:
-        check(f in items, "item %r not in the list; items: %r" % (f, items))
+    def listed():
+        names = [a.name for a in walk(file_list)]
+        return names if all(f in names for f in files) else None
+    wait_for("the listed files on the bus", listed)
 
     bars = by_role(window, pyatspi.ROLE_PROGRESS_BAR)
     check(len(bars) == 1, "no single progress bar")
@@ -205,13 +205,12 @@ def run_by_keys(window, files):
 
     key("Return")
     box, text = wait_for("the question before the run", lambda: (dialogs() or [None])[0])
+    print("question: %r" % text)
     check("Yes" in [b.name for b in by_role(box, pyatspi.ROLE_PUSH_BUTTON)],
           "the question has no Yes: %r" % text)
-    default = focused(box)
-    check(default is not None and default.name == "No",
-          "the question's focus is on %r, not No" % (default.name if default else None))
-    print("question: %r" % text)
     give_keyboard_focus(box)
+    default = wait_for("a focused button in the question", lambda: focused(box))
+    check(default.name == "No", "the question's focus is on %r, not No" % default.name)
     key("alt+y")
     wait_for("the question to close", lambda: all(b != box for b, _ in dialogs()))
 
