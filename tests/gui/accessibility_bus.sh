@@ -45,6 +45,9 @@ for _ in $(seq 600); do
 done
 [ -s "$work/display" ] || skip "Xvfb gave no display within a minute"
 export DISPLAY=:$(head -n 1 "$work/display")
+# Under the sanitizers: the X keyboard library copies its names with strndup from
+# buffers that end without a NUL, which is allowed but what strict string checks report.
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 # The program's settings and runtime files stay in the temporary folder.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
