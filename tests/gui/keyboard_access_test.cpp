@@ -43,18 +43,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
-    // Every mnemonic of the window's controls (buttons and labels), by the text that
-    // carries it.
+    // The mnemonic of every button (empty where it has none) and of every label that has
+    // one, by the text that carries it.
     std::multimap<QString, QString> mnemonics() const {
         std::multimap<QString, QString> found;
-        const auto collect = [&](const QString& text) {
-            const QKeySequence key = QKeySequence::mnemonic(text);
-            found.emplace(key.toString(), text);
-        };
         for (const QAbstractButton* b : form->findChildren<QAbstractButton*>())
-            collect(b->text());
-        for (const QLabel* l : form->findChildren<QLabel*>())
-            collect(l->text());
+            found.emplace(QKeySequence::mnemonic(b->text()).toString(), b->text());
+        for (const QLabel* l : form->findChildren<QLabel*>()) {
+            const QKeySequence key = QKeySequence::mnemonic(l->text());
+            if (!key.isEmpty())
+                found.emplace(key.toString(), l->text());
+        }
         return found;
     }
 
