@@ -1,6 +1,7 @@
 #include "gui/window/file_list_view.h"
 
 #include <QDragEnterEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
@@ -43,10 +44,32 @@ int FileListView::selectedRow() const {
 void FileListView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete) {
         emit deleteKeyPressed();
+        selectCurrentWhenNoneSelected();
         event->accept();
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+// From the keyboard, the item with the focus mark is the one Delete takes off: reaching
+// the list by Tab, or taking an item off, would otherwise leave a marked item that is not
+// selected, and Delete would do nothing. A click selects by itself; the window's own
+// activation (the list is first in the Tab order) leaves the list as it looked.
+void FileListView::focusInEvent(QFocusEvent* event) {
+    QTreeView::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
+        selectCurrentWhenNoneSelected();
+}
+
+void FileListView::selectCurrentWhenNoneSelected() {
+    QItemSelectionModel* selection = selectionModel();
+    if (selection == nullptr || selection->hasSelection() || !hasFocus())
+        return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // The first click of the pair has already selected the item under the mouse; the window

@@ -1,7 +1,8 @@
 #pragma once
 // ListView1: the file list in report view (one column, single selection, no editing),
 // over a FileListModel. It turns the user's actions into signals for the window: the
-// Delete key, a double-click anywhere in the list, and drops of dragged files, which the
+// Delete key (the keyboard's focus mark and the selection stay on one item), a
+// double-click anywhere in the list, and drops of dragged files, which the
 // window may refuse (acceptDrag) while it is busy. A drop is never taken as a move (see
 // ListDropAction).
 
@@ -37,6 +38,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -45,6 +47,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    void selectCurrentWhenNoneSelected();
     bool accepts(const QMimeData* data) const;
     // Accepts the event with ListDropAction's answer, or ignores it; true when accepted.
     bool acceptAsCopy(QDropEvent* event) const;

@@ -1,5 +1,7 @@
 #include "gui/window/form1.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -40,10 +42,11 @@ constexpr int kClientWidth = 8040;
 constexpr int kClientHeight = 4425;
 constexpr int kColumnWidth = 7000;
 
+// The captions carry their mnemonics (Alt+letter); no two controls of the window share one.
 //: caption: one &, its letter unique among the window's captions
-constexpr char kStartRunText[] = QT_TRANSLATE_NOOP("crds::Form1", "Start Deleting File(s)");
+constexpr char kStartRunText[] = QT_TRANSLATE_NOOP("crds::Form1", "&Start Deleting File(s)");
 //: caption: one &, its letter unique among the window's captions
-constexpr char kStopRunText[] = QT_TRANSLATE_NOOP("crds::Form1", "Stop");
+constexpr char kStopRunText[] = QT_TRANSLATE_NOOP("crds::Form1", "&Stop");
 
 QFont ArialBold(double points) {
     QFont font(QStringLiteral("Arial"));
@@ -77,6 +80,20 @@ std::shared_ptr<QMimeData> CopyMimeData(const QMimeData& data) {
     return copy;
 }
 
+// A plain top-level widget reads as a "filler" to screen readers; the main window is
+// announced as a window (a frame on AT-SPI).
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(Form1::staticMetaObject.className()) && object != nullptr &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+void InstallMainWindowAccessible() {
+    static const bool installed = (QAccessible::installFactory(MainWindowAccessible), true);
+    (void)installed;
+}
+
 }  // namespace
 
 Form1::Form1(UiServices& ui, Form1Options options, QWidget* parent)
@@ -92,6 +109,7 @@ Form1::Form1(UiServices& ui, Form1Options options, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::buildControls() {
+    InstallMainWindowAccessible();
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
     setFont(ArialBold(9));
@@ -125,22 +143,21 @@ void Form1::buildControls() {
         PlaceTwips(*b, left, top, width, 405);
         return b;
     };
-    //: caption: one &, its letter unique among the window's captions
-    addFilesButton_ = button("PushButton1", tr("Add File(s)"), 120, 2370, 3840);
-    //: caption: one &, its letter unique among the window's captions
-    addFolderButton_ = button("PushButton3", tr("Add All File(s) In Folder"), 4080, 2370, 3840);
-    destroyButton_ = button("PushButton2", tr(kStartRunText), 120, 3390, 7800);
-    //: caption: one &, its letter unique among the window's captions
-    clearListButton_ = button("PushButton8", tr("Clear List"), 120, 2880, 3840);
-    //: caption: one &, its letter unique among the window's captions
-    loadSamplesButton_ = button("PushButton9", tr("Load Sample/Example Files"), 4080, 2880, 3840);
+// The captions carry their mnemonics (Alt+letter); no two controls of the window share one.
+//: caption: one &, its letter unique among the window's captions
+constexpr char kStartRunText[] = QT_TRANSLATE_NOOP("crds::Form1", "&Start Deleting File(s)");
+//: caption: one &, its letter unique among the window's captions
+constexpr char kStopRunText[] = QT_TRANSLATE_NOOP("crds::Form1", "&Stop");
 
-    setTabOrder(listView_, progressBar_);
-    setTabOrder(progressBar_, addFilesButton_);
+    describeControls();
+
+    // Reading order: the list, the buttons row by row, the bar (which takes no focus).
+    setTabOrder(listView_, addFilesButton_);
     setTabOrder(addFilesButton_, addFolderButton_);
-    setTabOrder(addFolderButton_, destroyButton_);
-    setTabOrder(destroyButton_, clearListButton_);
+    setTabOrder(addFolderButton_, clearListButton_);
     setTabOrder(clearListButton_, loadSamplesButton_);
+    setTabOrder(loadSamplesButton_, destroyButton_);
+    setTabOrder(destroyButton_, progressBar_);
 
     connect(addFilesButton_, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(destroyButton_, &QPushButton::clicked, this, &Form1::PushButton2_Click);
@@ -160,6 +177,32 @@ void Form1::buildControls() {
         pointerRule_->watchButton(b);
     pointerRule_->watchPlain(this);
     pointerRule_->watchPlain(listView_);
+}
+
+// What a screen reader says. The buttons are named by their captions (Qt drops the
+// mnemonic's '&'), which keeps the destroy button's name in step with "Stop"; the list
+// and the bar have no caption, so they are named here.
+void Form1::describeControls() {
+    listView_->setAccessibleName(tr("Files to destroy"));
+    listView_->setAccessibleDescription(
+        tr("The arrow keys move through the files; Delete takes the selected file off the "
+           "list and leaves the file itself alone."));
+    progressBar_->setAccessibleName(tr("Progress of the run"));
+    progressBar_->setAccessibleDescription(tr("How much of the deletion run is done, in percent."));
+    addFilesButton_->setAccessibleDescription(tr("Choose files to add to the list."));
+    addFolderButton_->setAccessibleDescription(
+        tr("Choose a folder and an extension; the folder's files with that extension, "
+           "subfolders included, are added to the list."));
+    clearListButton_->setAccessibleDescription(tr("Empty the list. No file is touched."));
+    loadSamplesButton_->setAccessibleDescription(
+        tr("Add the sample files that come with the program to the list, to try it on."));
+    describeDestroyButton();
+}
+
+void Form1::describeDestroyButton() {
+    destroyButton_->setAccessibleDescription(
+        running_ ? tr("Stop the run once the file at hand is done. Esc does the same.")
+                 : tr("Destroy every file on the list, after a question."));
 }
 
 void Form1::runStartUp(const Form1Options& options) {
@@ -235,12 +278,14 @@ void Form1::beginRun() {
     stopRequested_ = false;
     destroyButton_->setText(tr(kStopRunText));
     destroyButton_->setEnabled(true);
+    describeDestroyButton();
 }
 
 void Form1::endRun() {
     running_ = false;
     destroyButton_->setText(tr(kStartRunText));
     destroyButton_->setEnabled(!isBusy());
+    describeDestroyButton();
 }
 
 // Taken between two files: the file at hand always finishes its whole sequence. The
@@ -254,8 +299,8 @@ void Form1::requestStop() {
 
 // In tab order.
 std::array<QPushButton*, 5> Form1::commandButtons() const {
-    return {addFilesButton_, addFolderButton_, destroyButton_, clearListButton_,
-            loadSamplesButton_};
+    return {addFilesButton_, addFolderButton_, clearListButton_, loadSamplesButton_,
+            destroyButton_};
 }
 
 void Form1::enableCommands(bool enabled) {
@@ -324,6 +369,20 @@ void Form1::keyPressEvent(QKeyEvent* event) {
         requestStop();
         event->accept();
         return;
+    }
+    // Enter presses the button that has the focus, as Space does. The buttons stay
+    // non-default (no frame, and Enter elsewhere presses nothing); a focused button passes
+    // Enter up to here.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && !event->isAutoRepeat()) {
+        for (QPushButton* b : commandButtons()) {
+            if (b->hasFocus() && b->isEnabled()) {
+                event->accept();
+                b->click();
+                return;
+            }
+        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -9,7 +9,7 @@
 // the list, and the pointer rule (pointer_rule.h). While busy (BusyScope) every command
 // that changes the list or starts engine work is refused; during a deletion run
 // (RunScope) the destroy button (PushButton2) reads "Stop", and it and Esc stop the run
-// after the file at hand.
+// after the file at hand. Enter presses the focused button, as Space does.
 
 #include <QCursor>
 #include <QStringList>
@@ -118,6 +118,8 @@ protected:
 
 private:
     void buildControls();
+    void describeControls();
+    void describeDestroyButton();
     void runStartUp(const Form1Options& options);
     void removeSelectedItem();
     std::array<QPushButton*, 5> commandButtons() const;

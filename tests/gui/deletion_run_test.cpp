@@ -428,7 +428,7 @@ TEST_F(DeletionRunTest, CommandsAreRefusedDuringARun) {
                 << name;
         }
         // The run's own button is its Stop button (see StopFinishesTheFileAtHand...).
-        EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("PushButton2"))->text(), "Stop");
+        EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("PushButton2"))->text(), "&Stop");
         EXPECT_EQ(form->mousePointer(), MousePointer::Hourglass);
         form->PushButton8_Click();  // "Clear List"
         QMimeData drop;
@@ -475,7 +475,7 @@ TEST_F(DeletionRunTest, StopFinishesTheFileAtHandAndKeepsTheRestListed) {
         CryptControl control{[&, &press = press] {
                                  if (pressed || form->progress() != 50)
                                      return;  // not yet at the second file
-                                 EXPECT_EQ(button->text(), "Stop");
+                                 EXPECT_EQ(button->text(), "&Stop");
                                  EXPECT_TRUE(button->isEnabled());
                                  press();
                                  pressed = true;
@@ -498,7 +498,7 @@ TEST_F(DeletionRunTest, StopFinishesTheFileAtHandAndKeepsTheRestListed) {
         EXPECT_EQ(progress, (std::vector<int>{25, 50, 0}));
         EXPECT_EQ(form->mousePointer(), MousePointer::Default);
         EXPECT_FALSE(form->isBusy());
-        EXPECT_EQ(button->text(), "Start Deleting File(s)");
+        EXPECT_EQ(button->text(), "&Start Deleting File(s)");
         EXPECT_TRUE(button->isEnabled());
         const Shown box = lastBox();
         EXPECT_EQ(box.text, QStringLiteral("Stopped. 2 files were deleted."));
@@ -564,7 +564,7 @@ TEST_F(DeletionRunTest, StopIsTakenBetweenEmptyFiles) {
         for (int i = 0; i < kFiles; ++i)
             EXPECT_EQ(fs::exists(files[static_cast<std::size_t>(i)]), i >= deleted) << i;
         EXPECT_FALSE(form->isBusy());
-        EXPECT_EQ(button->text(), "Start Deleting File(s)");
+        EXPECT_EQ(button->text(), "&Start Deleting File(s)");
 
         form->fileList().clear();
         for (const auto& path : files)
@@ -609,7 +609,7 @@ TEST_F(DeletionRunTest, TheLookBeforeTheQuestionKeepsTheWindowAliveAndCanBeStopp
             ++pumps;
             heldAsARun = heldAsARun && form->isBusy() &&
                          form->mousePointer() == MousePointer::Hourglass &&
-                         button->text() == "Stop" &&
+                         button->text() == "&Stop" &&
                          !form->findChild<QPushButton*>("PushButton1")->isEnabled();
             PumpWindowEvents();
             if (pumps == 1 && c.press)
@@ -628,7 +628,7 @@ TEST_F(DeletionRunTest, TheLookBeforeTheQuestionKeepsTheWindowAliveAndCanBeStopp
             EXPECT_TRUE(fs::exists(path)) << path;
         EXPECT_FALSE(form->isBusy());
         EXPECT_EQ(form->mousePointer(), MousePointer::Default);
-        EXPECT_EQ(button->text(), "Start Deleting File(s)");
+        EXPECT_EQ(button->text(), "&Start Deleting File(s)");
     }
 }
 

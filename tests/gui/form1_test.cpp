@@ -68,11 +68,11 @@ TEST_F(Form1Test, LaysOutTheControlsOfTheTable) {
         QRect geometry;
     };
     const Expected buttons[] = {
-        {"PushButton1", "Add File(s)", Twips(120, 2370, 3840, 405)},
-        {"PushButton3", "Add All File(s) In Folder", Twips(4080, 2370, 3840, 405)},
-        {"PushButton2", "Start Deleting File(s)", Twips(120, 3390, 7800, 405)},
-        {"PushButton8", "Clear List", Twips(120, 2880, 3840, 405)},
-        {"PushButton9", "Load Sample/Example Files", Twips(4080, 2880, 3840, 405)},
+        {"PushButton1", "&Add File(s)", Twips(120, 2370, 3840, 405)},
+        {"PushButton3", "Add All File(s) In &Folder", Twips(4080, 2370, 3840, 405)},
+        {"PushButton2", "&Start Deleting File(s)", Twips(120, 3390, 7800, 405)},
+        {"PushButton8", "&Clear List", Twips(120, 2880, 3840, 405)},
+        {"PushButton9", "&Load Sample/Example Files", Twips(4080, 2880, 3840, 405)},
     };
     for (const Expected& e : buttons) {
         SCOPED_TRACE(e.name);
@@ -116,17 +116,30 @@ TEST_F(Form1Test, IsAFixedWhiteWindowThatMinimizesButNeverMaximizes) {
     EXPECT_EQ(form->windowTitle(), "Completely Remove Documents From Storage Drives");
 }
 
-TEST_F(Form1Test, TabOrderFollowsTheTable) {
-    const QStringList expected{"ListView1",   "PushButton1", "PushButton3",
-                               "PushButton2", "PushButton8", "PushButton9"};
+// Tab walks the controls in reading order (the list, the buttons row by row) and comes
+// round again; Shift+Tab walks back. The bar takes no focus.
+TEST_F(Form1Test, TabWalksTheControlsInReadingOrder) {
+    showWindow();
+    fill({"/a"});
+    form->activateWindow();
+    form->listView().setFocus();
+    const QStringList forward{"PushButton1", "PushButton3", "PushButton8",
+                              "PushButton9", "PushButton2", "ListView1"};
     QStringList order;
-    QWidget* w = &form->listView();
-    for (int guard = 0; guard < 50 && order.size() < expected.size(); ++guard) {
-        if (expected.contains(w->objectName()) && !order.contains(w->objectName()))
-            order.append(w->objectName());
-        w = w->nextInFocusChain();
+    for (int i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget()->objectName());
     }
-    EXPECT_EQ(order, expected);
+    EXPECT_EQ(order, forward);
+
+    QStringList backward;
+    for (int i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward.append(QApplication::focusWidget()->objectName());
+    }
+    QStringList reversed{"PushButton2", "PushButton9", "PushButton8",
+                         "PushButton3", "PushButton1", "ListView1"};
+    EXPECT_EQ(backward, reversed);
 }
 
 TEST_F(Form1Test, DeleteKeyRemovesTheSelectedItemOnly) {

@@ -68,7 +68,7 @@ TEST_F(FreeSpaceWipeRunTest, AsksAfterDoneAndWipesEveryFileSystemOnYes) {
         alwaysBusy = alwaysBusy && form->isBusy() &&
                      form->mousePointer() == MousePointer::Hourglass &&
                      !form->findChild<QPushButton*>("PushButton1")->isEnabled() &&
-                     start->isEnabled() && start->text() == "Stop";
+                     start->isEnabled() && start->text() == "&Stop";
     };
     // One disk for both: 2 MiB for the first, then 2 MiB more appear for the second.
     disk.capacity = 2 * test::kMiB;
@@ -142,7 +142,7 @@ TEST_F(FreeSpaceWipeRunTest, StopEndsTheWipeAndRemovesTheFill) {
         fresh.onWrite = [&, &press = press] {
             if (++writes != 3)
                 return;
-            EXPECT_EQ(button->text(), "Stop");
+            EXPECT_EQ(button->text(), "&Stop");
             EXPECT_TRUE(button->isEnabled());
             press();
         };
@@ -160,7 +160,7 @@ TEST_F(FreeSpaceWipeRunTest, StopEndsTheWipeAndRemovesTheFill) {
         EXPECT_TRUE(summary.startsWith("Stopped: overwrote 768.0 KiB of free space on smalldisk"))
             << summary.toStdString();
         EXPECT_EQ(summary.count("of free space on"), 1) << "the second file system was not started";
-        EXPECT_EQ(button->text(), "Start Deleting File(s)");
+        EXPECT_EQ(button->text(), "&Start Deleting File(s)");
         EXPECT_FALSE(form->isBusy());
         EXPECT_EQ(form->progress(), 0);
     }
