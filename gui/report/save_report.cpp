@@ -11,10 +11,6 @@ namespace crds {
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("crds::SaveReport", text);
-}
-
 // Empty once the report is written; otherwise why it could not be.
 QString Write(const QString& path, const std::string& report) {
     try {
@@ -40,18 +36,23 @@ UiServices::Answer ShowWithSaveReport(UiServices& ui, QWidget* owner, const Clos
             message.title, message.icon, buttons, message.defaultAnswer);
         if (answer != UiServices::Answer::SaveReport)
             return answer;
-        const QString path =
-            ui.saveFileDialog(owner, Tr("Save Report"), Tr("JSON Files (*.json)|*.json|"),
-                              QStringLiteral("crds-report.json"));
+        const QString path = ui.saveFileDialog(
+            owner, QCoreApplication::translate("crds::SaveReport", "Save Report"),
+            QCoreApplication::translate("crds::SaveReport", "JSON Files (*.json)|*.json|"),
+            QStringLiteral("crds-report.json"));
         if (path.isEmpty())
             continue;  // cancelled: the message again, nothing written
         const QString failure = Write(path, report);
         if (failure.isEmpty()) {
-            saved = Tr("The report was saved as %1.").arg(path);
+            saved = QCoreApplication::translate("crds::SaveReport", "The report was saved as %1.")
+                        .arg(path);
         } else {
-            ui.messageBox(owner, Tr("The report could not be saved: %1").arg(failure),
-                          message.title, UiServices::Icon::Exclamation, UiServices::Buttons::Ok,
-                          UiServices::Answer::Ok);
+            ui.messageBox(
+                owner,
+                QCoreApplication::translate("crds::SaveReport", "The report could not be saved: %1")
+                    .arg(failure),
+                message.title, UiServices::Icon::Exclamation, UiServices::Buttons::Ok,
+                UiServices::Answer::Ok);
         }
     }
 }

@@ -142,42 +142,82 @@ in %2 in Zeile %3<byte value="xd"/><byte value="xd"/>Bitte senden Sie ein Bildsc
 <context>
     <name>crds::Form1</name>
     <message>
-        <source>Start Deleting File(s)</source>
-        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
-        <translation>Löschen der Datei(en) &amp;starten</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
-        <translation>&amp;Anhalten</translation>
-    </message>
-    <message>
         <source>Drag and drop files here. Double-click item to remove it. Move bar to right and out of window to reveal full names.</source>
         <translation>Dateien hierher ziehen und ablegen. Doppelklick auf einen Eintrag entfernt ihn. Trennlinie nach rechts aus dem Fenster ziehen, um die vollständigen Namen zu sehen.</translation>
     </message>
     <message>
-        <source>Add File(s)</source>
+        <source>File(s)</source>
+        <translation>Datei(en)</translation>
+    </message>
+    <message>
+        <source>&amp;Start Deleting File(s)</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>Löschen der Datei(en) &amp;starten</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>&amp;Anhalten</translation>
+    </message>
+    <message>
+        <source>&amp;Add File(s)</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>&amp;Datei(en) hinzufügen</translation>
     </message>
     <message>
-        <source>Add All File(s) In Folder</source>
+        <source>Add All File(s) In &amp;Folder</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>Ganzen &amp;Ordner hinzufügen</translation>
     </message>
     <message>
-        <source>Clear List</source>
+        <source>&amp;Clear List</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>&amp;Liste leeren</translation>
     </message>
     <message>
-        <source>Load Sample/Example Files</source>
+        <source>&amp;Load Sample/Example Files</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>&amp;Beispieldateien laden</translation>
     </message>
     <message>
-        <source>File(s)</source>
-        <translation>Datei(en)</translation>
+        <source>Files to destroy</source>
+        <translation>Zu vernichtende Dateien</translation>
+    </message>
+    <message>
+        <source>The arrow keys move through the files; Delete takes the selected file off the list and leaves the file itself alone.</source>
+        <translation>Die Pfeiltasten bewegen sich durch die Dateien; Entf nimmt die ausgewählte Datei von der Liste und lässt die Datei selbst unberührt.</translation>
+    </message>
+    <message>
+        <source>Progress of the run</source>
+        <translation>Fortschritt des Durchlaufs</translation>
+    </message>
+    <message>
+        <source>How much of the deletion run is done, in percent.</source>
+        <translation>Wie viel des Löschdurchlaufs erledigt ist, in Prozent.</translation>
+    </message>
+    <message>
+        <source>Choose files to add to the list.</source>
+        <translation>Dateien auswählen, die der Liste hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>Choose a folder and an extension; the folder&apos;s files with that extension, subfolders included, are added to the list.</source>
+        <translation>Einen Ordner und eine Endung wählen; die Dateien des Ordners mit dieser Endung, Unterordner eingeschlossen, werden der Liste hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>Empty the list. No file is touched.</source>
+        <translation>Die Liste leeren. Keine Datei wird angetastet.</translation>
+    </message>
+    <message>
+        <source>Add the sample files that come with the program to the list, to try it on.</source>
+        <translation>Die mitgelieferten Beispieldateien der Liste hinzufügen, um das Programm an ihnen auszuprobieren.</translation>
+    </message>
+    <message>
+        <source>Stop the run once the file at hand is done. Esc does the same.</source>
+        <translation>Den Durchlauf anhalten, sobald die aktuelle Datei fertig ist. Esc tut dasselbe.</translation>
+    </message>
+    <message>
+        <source>Destroy every file on the list, after a question.</source>
+        <translation>Jede Datei der Liste vernichten, nach einer Rückfrage.</translation>
     </message>
 </context>
 <context>
@@ -266,11 +306,37 @@ in %2 in Zeile %3<byte value="xd"/><byte value="xd"/>Bitte senden Sie ein Bildsc
     </message>
 </context>
 <context>
+    <name>crds::SaveReport</name>
+    <message>
+        <source>Save Report</source>
+        <translation>Bericht speichern</translation>
+    </message>
+    <message>
+        <source>JSON Files (*.json)|*.json|</source>
+        <translation>JSON-Dateien (*.json)|*.json|</translation>
+    </message>
+    <message>
+        <source>The report was saved as %1.</source>
+        <translation>Der Bericht wurde als %1 gespeichert.</translation>
+    </message>
+    <message>
+        <source>The report could not be saved: %1</source>
+        <translation>Der Bericht konnte nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
     <name>crds::Splash</name>
     <message>
         <source>Hide this at next startup</source>
         <extracomment>caption: one &amp;</extracomment>
         <translation>Beim nächsten Start &amp;ausblenden</translation>
+    </message>
+</context>
+<context>
+    <name>crds::UiServices</name>
+    <message>
+        <source>Save Report…</source>
+        <translation>Bericht speichern…</translation>
     </message>
 </context>
 </TS>

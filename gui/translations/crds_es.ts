@@ -142,42 +142,82 @@ en %2 en la línea %3<byte value="xd"/><byte value="xd"/>Envíe una captura de p
 <context>
     <name>crds::Form1</name>
     <message>
-        <source>Start Deleting File(s)</source>
-        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
-        <translation>&amp;Iniciar el borrado de archivo(s)</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
-        <translation>&amp;Detener</translation>
-    </message>
-    <message>
         <source>Drag and drop files here. Double-click item to remove it. Move bar to right and out of window to reveal full names.</source>
         <translation>Arrastre y suelte archivos aquí. Haga doble clic en un elemento para quitarlo. Desplace la barra a la derecha, fuera de la ventana, para ver los nombres completos.</translation>
     </message>
     <message>
-        <source>Add File(s)</source>
+        <source>File(s)</source>
+        <translation>Archivo(s)</translation>
+    </message>
+    <message>
+        <source>&amp;Start Deleting File(s)</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>&amp;Iniciar el borrado de archivo(s)</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>&amp;Detener</translation>
+    </message>
+    <message>
+        <source>&amp;Add File(s)</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>&amp;Añadir archivo(s)</translation>
     </message>
     <message>
-        <source>Add All File(s) In Folder</source>
+        <source>Add All File(s) In &amp;Folder</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>Añadir &amp;carpeta completa</translation>
     </message>
     <message>
-        <source>Clear List</source>
+        <source>&amp;Clear List</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>&amp;Vaciar lista</translation>
     </message>
     <message>
-        <source>Load Sample/Example Files</source>
+        <source>&amp;Load Sample/Example Files</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>Cargar archivos de &amp;ejemplo</translation>
     </message>
     <message>
-        <source>File(s)</source>
-        <translation>Archivo(s)</translation>
+        <source>Files to destroy</source>
+        <translation>Archivos que destruir</translation>
+    </message>
+    <message>
+        <source>The arrow keys move through the files; Delete takes the selected file off the list and leaves the file itself alone.</source>
+        <translation>Las teclas de flecha recorren los archivos; Supr quita el archivo seleccionado de la lista y no toca el archivo en sí.</translation>
+    </message>
+    <message>
+        <source>Progress of the run</source>
+        <translation>Progreso de la operación</translation>
+    </message>
+    <message>
+        <source>How much of the deletion run is done, in percent.</source>
+        <translation>Cuánto del borrado se ha completado, en porcentaje.</translation>
+    </message>
+    <message>
+        <source>Choose files to add to the list.</source>
+        <translation>Elegir archivos para añadirlos a la lista.</translation>
+    </message>
+    <message>
+        <source>Choose a folder and an extension; the folder&apos;s files with that extension, subfolders included, are added to the list.</source>
+        <translation>Elegir una carpeta y una extensión; los archivos de la carpeta con esa extensión, subcarpetas incluidas, se añaden a la lista.</translation>
+    </message>
+    <message>
+        <source>Empty the list. No file is touched.</source>
+        <translation>Vaciar la lista. No se toca ningún archivo.</translation>
+    </message>
+    <message>
+        <source>Add the sample files that come with the program to the list, to try it on.</source>
+        <translation>Añadir a la lista los archivos de ejemplo que trae el programa, para probarlo.</translation>
+    </message>
+    <message>
+        <source>Stop the run once the file at hand is done. Esc does the same.</source>
+        <translation>Detener la operación cuando termine el archivo en curso. Esc hace lo mismo.</translation>
+    </message>
+    <message>
+        <source>Destroy every file on the list, after a question.</source>
+        <translation>Destruir todos los archivos de la lista, tras una pregunta.</translation>
     </message>
 </context>
 <context>
@@ -266,11 +306,37 @@ en %2 en la línea %3<byte value="xd"/><byte value="xd"/>Envíe una captura de p
     </message>
 </context>
 <context>
+    <name>crds::SaveReport</name>
+    <message>
+        <source>Save Report</source>
+        <translation>Guardar informe</translation>
+    </message>
+    <message>
+        <source>JSON Files (*.json)|*.json|</source>
+        <translation>Archivos JSON (*.json)|*.json|</translation>
+    </message>
+    <message>
+        <source>The report was saved as %1.</source>
+        <translation>El informe se ha guardado como %1.</translation>
+    </message>
+    <message>
+        <source>The report could not be saved: %1</source>
+        <translation>No se pudo guardar el informe: %1</translation>
+    </message>
+</context>
+<context>
     <name>crds::Splash</name>
     <message>
         <source>Hide this at next startup</source>
         <extracomment>caption: one &amp;</extracomment>
         <translation>&amp;Ocultar en el próximo inicio</translation>
+    </message>
+</context>
+<context>
+    <name>crds::UiServices</name>
+    <message>
+        <source>Save Report…</source>
+        <translation>Guardar informe…</translation>
     </message>
 </context>
 </TS>

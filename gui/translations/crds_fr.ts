@@ -142,42 +142,82 @@ dans %2 à la ligne %3<byte value="xd"/><byte value="xd"/>Veuillez envoyer une c
 <context>
     <name>crds::Form1</name>
     <message>
-        <source>Start Deleting File(s)</source>
-        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
-        <translation>Lancer la &amp;suppression des fichiers</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
-        <translation>A&amp;rrêter</translation>
-    </message>
-    <message>
         <source>Drag and drop files here. Double-click item to remove it. Move bar to right and out of window to reveal full names.</source>
         <translation>Glissez-déposez des fichiers ici. Double-cliquez sur un élément pour le retirer. Déplacez la barre vers la droite, hors de la fenêtre, pour voir les noms complets.</translation>
     </message>
     <message>
-        <source>Add File(s)</source>
+        <source>File(s)</source>
+        <translation>Fichier(s)</translation>
+    </message>
+    <message>
+        <source>&amp;Start Deleting File(s)</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>Lancer la &amp;suppression des fichiers</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
+        <translation>A&amp;rrêter</translation>
+    </message>
+    <message>
+        <source>&amp;Add File(s)</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>&amp;Ajouter des fichiers</translation>
     </message>
     <message>
-        <source>Add All File(s) In Folder</source>
+        <source>Add All File(s) In &amp;Folder</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>Ajouter tout un &amp;dossier</translation>
     </message>
     <message>
-        <source>Clear List</source>
+        <source>&amp;Clear List</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>&amp;Vider la liste</translation>
     </message>
     <message>
-        <source>Load Sample/Example Files</source>
+        <source>&amp;Load Sample/Example Files</source>
         <extracomment>caption: one &amp;, its letter unique among the window&apos;s captions</extracomment>
         <translation>Charger les fichiers d’&amp;exemple</translation>
     </message>
     <message>
-        <source>File(s)</source>
-        <translation>Fichier(s)</translation>
+        <source>Files to destroy</source>
+        <translation>Fichiers à détruire</translation>
+    </message>
+    <message>
+        <source>The arrow keys move through the files; Delete takes the selected file off the list and leaves the file itself alone.</source>
+        <translation>Les touches fléchées parcourent les fichiers ; Suppr retire le fichier sélectionné de la liste sans toucher au fichier lui-même.</translation>
+    </message>
+    <message>
+        <source>Progress of the run</source>
+        <translation>Avancement de l’opération</translation>
+    </message>
+    <message>
+        <source>How much of the deletion run is done, in percent.</source>
+        <translation>Part de la suppression déjà effectuée, en pourcentage.</translation>
+    </message>
+    <message>
+        <source>Choose files to add to the list.</source>
+        <translation>Choisir des fichiers à ajouter à la liste.</translation>
+    </message>
+    <message>
+        <source>Choose a folder and an extension; the folder&apos;s files with that extension, subfolders included, are added to the list.</source>
+        <translation>Choisir un dossier et une extension ; les fichiers du dossier ayant cette extension, sous-dossiers compris, sont ajoutés à la liste.</translation>
+    </message>
+    <message>
+        <source>Empty the list. No file is touched.</source>
+        <translation>Vider la liste. Aucun fichier n’est touché.</translation>
+    </message>
+    <message>
+        <source>Add the sample files that come with the program to the list, to try it on.</source>
+        <translation>Ajouter à la liste les fichiers d’exemple fournis avec le programme, pour l’essayer.</translation>
+    </message>
+    <message>
+        <source>Stop the run once the file at hand is done. Esc does the same.</source>
+        <translation>Arrêter l’opération une fois le fichier en cours terminé. Échap fait de même.</translation>
+    </message>
+    <message>
+        <source>Destroy every file on the list, after a question.</source>
+        <translation>Détruire tous les fichiers de la liste, après une question.</translation>
     </message>
 </context>
 <context>
@@ -266,11 +306,37 @@ dans %2 à la ligne %3<byte value="xd"/><byte value="xd"/>Veuillez envoyer une c
     </message>
 </context>
 <context>
+    <name>crds::SaveReport</name>
+    <message>
+        <source>Save Report</source>
+        <translation>Enregistrer le rapport</translation>
+    </message>
+    <message>
+        <source>JSON Files (*.json)|*.json|</source>
+        <translation>Fichiers JSON (*.json)|*.json|</translation>
+    </message>
+    <message>
+        <source>The report was saved as %1.</source>
+        <translation>Le rapport a été enregistré sous %1.</translation>
+    </message>
+    <message>
+        <source>The report could not be saved: %1</source>
+        <translation>Le rapport n’a pas pu être enregistré : %1</translation>
+    </message>
+</context>
+<context>
     <name>crds::Splash</name>
     <message>
         <source>Hide this at next startup</source>
         <extracomment>caption: one &amp;</extracomment>
         <translation>&amp;Masquer au prochain démarrage</translation>
+    </message>
+</context>
+<context>
+    <name>crds::UiServices</name>
+    <message>
+        <source>Save Report…</source>
+        <translation>Enregistrer le rapport…</translation>
     </message>
 </context>
 </TS>

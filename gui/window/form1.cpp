@@ -143,11 +143,15 @@ void Form1::buildControls() {
         PlaceTwips(*b, left, top, width, 405);
         return b;
     };
-// The captions carry their mnemonics (Alt+letter); no two controls of the window share one.
-//: caption: one &, its letter unique among the window's captions
-constexpr char kStartRunText[] = QT_TRANSLATE_NOOP("crds::Form1", "&Start Deleting File(s)");
-//: caption: one &, its letter unique among the window's captions
-constexpr char kStopRunText[] = QT_TRANSLATE_NOOP("crds::Form1", "&Stop");
+    //: caption: one &, its letter unique among the window's captions
+    addFilesButton_ = button("PushButton1", tr("&Add File(s)"), 120, 2370, 3840);
+    //: caption: one &, its letter unique among the window's captions
+    addFolderButton_ = button("PushButton3", tr("Add All File(s) In &Folder"), 4080, 2370, 3840);
+    destroyButton_ = button("PushButton2", tr(kStartRunText), 120, 3390, 7800);
+    //: caption: one &, its letter unique among the window's captions
+    clearListButton_ = button("PushButton8", tr("&Clear List"), 120, 2880, 3840);
+    //: caption: one &, its letter unique among the window's captions
+    loadSamplesButton_ = button("PushButton9", tr("&Load Sample/Example Files"), 4080, 2880, 3840);
 
     describeControls();
 

@@ -59,9 +59,9 @@ struct Captions {
 };
 
 const Captions kCaptions[] = {
-    {"en_US", "", "Completely Remove Documents From Storage Drives", "Add File(s)",
-     "Add All File(s) In Folder", "Start Deleting File(s)", "Stop", "Clear List",
-     "Load Sample/Example Files", "File(s)", "Hide this at next startup", "Done."},
+    {"en_US", "", "Completely Remove Documents From Storage Drives", "&Add File(s)",
+     "Add All File(s) In &Folder", "&Start Deleting File(s)", "&Stop", "&Clear List",
+     "&Load Sample/Example Files", "File(s)", "Hide this at next startup", "Done."},
     {"de_DE", "de", "Dokumente vollständig von Speicherlaufwerken entfernen",
      "&Datei(en) hinzufügen", "Ganzen &Ordner hinzufügen", "Löschen der Datei(en) &starten",
      "&Anhalten", "&Liste leeren", "&Beispieldateien laden", "Datei(en)",
