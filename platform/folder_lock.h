@@ -43,6 +43,10 @@ public:
     // cannot be read.
     std::string Read(std::size_t most) const;
 
+    // Makes what Create wrote reach the disk. Empty, or errno-style text when the disk
+    // did not take it.
+    std::string Flush() const;
+
     // Lets go early (before the file is removed, which Windows refuses while held).
     void Release() noexcept;
 

@@ -106,6 +106,12 @@ std::string FolderLock::Read(std::size_t most) const {
     return text;
 }
 
+std::string FolderLock::Flush() const {
+    if (handle_ < 0 || ::fsync(static_cast<int>(handle_)) == 0)
+        return {};
+    return SystemErrorText(errno);
+}
+
 void FolderLock::Release() noexcept {
     if (handle_ >= 0)
         ::close(static_cast<int>(handle_));

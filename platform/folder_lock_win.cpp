@@ -80,6 +80,12 @@ std::string FolderLock::Read(std::size_t most) const {
     return text;
 }
 
+std::string FolderLock::Flush() const {
+    if (handle_ == -1 || ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle_)))
+        return {};
+    return SystemErrorText(::GetLastError());
+}
+
 void FolderLock::Release() noexcept {
     if (handle_ != -1)
         ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
