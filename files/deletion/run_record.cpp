@@ -9,6 +9,7 @@
 
 #include "files/deletion/listed_path.h"
 #include "files/deletion/scrambled_name.h"
+#include "platform/file_birth.h"
 #include "platform/path_text.h"
 #include "platform/private_folder.h"
 #include "platform/runtime_error.h"
@@ -148,8 +149,10 @@ bool IsRecordName(const std::string& name) {
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool Matches(const std::optional<platform::EntryState>& state, const RecordedFile& file) {
-    return state && state->kind != EntryKind::Directory && state->identity == file.identity;
+bool Matches(const FolderHandle& folder, const fs::path& name, const RecordedFile& file) {
+    const std::optional<platform::EntryState> state = platform::LookAt(folder, name);
+    return state && state->kind != EntryKind::Directory && state->identity == file.identity &&
+           (file.born == 0 || platform::BirthTime(folder, name) == file.born);
 }
 
 LeftFile LookFor(const RecordedFile& file,
@@ -161,7 +164,7 @@ LeftFile LookFor(const RecordedFile& file,
     } catch (const std::exception&) {
         return left;
     }
-    if (Matches(platform::LookAt(*folder, file.name), file)) {
+    if (Matches(*folder, file.name, file)) {
         left.state = LeftState::NotStarted;
         left.now = file.Path();
         return left;
@@ -171,7 +174,7 @@ LeftFile LookFor(const RecordedFile& file,
         left.now = file.folder / name;
         return left;
     };
-    if (!file.scrambled.empty() && Matches(platform::LookAt(*folder, file.scrambled), file))
+    if (!file.scrambled.empty() && Matches(*folder, file.scrambled, file))
         return found(file.scrambled);
     // A file whose scrambled name was taken went under a fresh name of the same length.
     std::vector<platform::DirEntry> entries;
@@ -185,7 +188,7 @@ LeftFile LookFor(const RecordedFile& file,
             continue;
         if (!file.scrambled.empty() && entry.name.native().size() != file.scrambled.native().size())
             continue;
-        if (Matches(platform::LookAt(*folder, entry.name), file))
+        if (Matches(*folder, entry.name, file))
             return found(entry.name);
     }
     return left;
@@ -203,8 +206,8 @@ std::string RecordText(const std::vector<RecordedFile>& files,
     for (const auto& file : files) {
         if (!file.known)
             continue;
-        text << "file " << file.identity.device << ' ' << file.identity.object << ' '
-             << PathField(file.folder) << ' ' << PathField(file.name) << ' '
+        text << "file " << file.identity.device << ' ' << file.identity.object << ' ' << file.born
+             << ' ' << PathField(file.folder) << ' ' << PathField(file.name) << ' '
              << PathField(file.scrambled) << '\n';
     }
     return text.str();
@@ -232,8 +235,8 @@ ParseRecord(const std::string& text) {
         } else if (kind == "file") {
             RecordedFile file;
             std::string folder, name, scrambled;
-            if (!(words >> file.identity.device >> file.identity.object >> folder >> name >>
-                  scrambled))
+            if (!(words >> file.identity.device >> file.identity.object >> file.born >> folder >>
+                  name >> scrambled))
                 return std::nullopt;
             const auto folderBytes = Unhex(folder);
             const auto nameBytes = Unhex(name);
@@ -283,6 +286,7 @@ std::vector<RecordedFile> LookUpFiles(const std::vector<FileInFolder>& files) {
             const std::optional<platform::EntryState> state = platform::LookAt(*folder, file.name);
             if (state && state->kind != EntryKind::Directory) {
                 file.identity = state->identity;
+                file.born = platform::BirthTime(*folder, file.name);
                 file.scrambled = ScrambledNameOf(file.name);
                 file.known = true;
             }

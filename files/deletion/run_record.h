@@ -12,15 +12,17 @@
 // The next run finds the records that nobody holds and looks each file up by identity in
 // its folder: still under its name (the run never reached it), under another name (the
 // run was cut short in its sequence: renamed, perhaps partly overwritten), or gone. Only
-// a file whose identity matches is ever named as one to finish.
+// a file whose identity and birth time match is ever named as one to finish: a file made
+// later may have been given the inode number of one that is gone.
 //
 // Record format, one line each, names as hexadecimal bytes (UTF-8 on Windows):
 //   crds run record 1
 //   started <seconds since 1970>
-//   file <device> <object> <folder> <name> <scrambled name>
+//   file <device> <object> <birth time> <folder> <name> <scrambled name>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,7 +41,8 @@ struct RecordedFile {
     std::filesystem::path name;       // its name as the run began
     std::filesystem::path scrambled;  // the name it will take; empty when not known
     platform::FileIdentity identity;
-    bool known = false;  // it could be looked at: only such files are recorded
+    std::uint64_t born = 0;  // its birth time (platform/file_birth.h); 0 when not kept
+    bool known = false;      // it could be looked at: only such files are recorded
 
     std::filesystem::path Path() const { return folder / name; }
 };
