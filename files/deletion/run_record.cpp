@@ -24,6 +24,7 @@ namespace {
 constexpr char kHeader[] = "crds run record 1";
 constexpr char kPrefix[] = "run-";
 constexpr char kSuffix[] = ".record";
+constexpr char kPartial[] = ".partial";  // a record being written
 // A record is a few lines per file; anything far larger is no record of ours.
 constexpr std::size_t kMostRead = std::size_t{64} << 20;
 
@@ -92,15 +93,10 @@ fs::path ScrambledNameOf(const fs::path& name) {
     }
 }
 
-void Flushed(const platform::FolderLock& lock, const FolderHandle& folder, const fs::path& name) {
-    if (const std::string failure = lock.Flush(); !failure.empty()) {
-        throw RuntimeError(ErrorNumber::PathFileAccess,
-                           failure + ": " + PathUtf8(folder.PathOf(name)));
-    }
-    platform::FlushFolder(folder);
-}
-
-// A record made anew under a name no other run takes, written, flushed and held.
+// A record made anew under a name no other run takes, written, flushed and held. It is
+// written under a name of its own first and takes the record's name only when whole, so
+// that a finder never takes a record cut short for one; one that a finder removed
+// between its making and its lock is made again.
 std::pair<fs::path, platform::FolderLock> CreateRecord(const FolderHandle& folder,
                                                        const std::string& text,
                                                        std::chrono::system_clock::time_point at) {
@@ -108,15 +104,27 @@ std::pair<fs::path, platform::FolderLock> CreateRecord(const FolderHandle& folde
         std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
     std::string error;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const fs::path name = kPrefix + std::to_string(seconds) + "-" +
-                              std::to_string(platform::ProcessId()) + "-" +
-                              std::to_string(attempt) + kSuffix;
+        const std::string stem = kPrefix + std::to_string(seconds) + "-" +
+                                 std::to_string(platform::ProcessId()) + "-" +
+                                 std::to_string(attempt);
+        const fs::path partial = stem + kPartial;
+        const fs::path name = stem + kSuffix;
         std::optional<platform::FolderLock> lock;
-        if (platform::FolderLock::Create(folder, name, text, lock, error) ==
-            platform::FolderLock::Result::Locked) {
-            Flushed(*lock, folder, name);
-            return {name, std::move(*lock)};
+        if (platform::FolderLock::Create(folder, partial, text, lock, error) !=
+            platform::FolderLock::Result::Locked)
+            continue;
+        if (const std::string failure = lock->Flush(); !failure.empty()) {
+            throw RuntimeError(ErrorNumber::PathFileAccess,
+                               failure + ": " + PathUtf8(folder.PathOf(partial)));
         }
+        try {
+            platform::RenameInFolder(folder, partial, name);
+        } catch (const std::exception& failure) {
+            error = failure.what();
+            continue;
+        }
+        platform::FlushFolder(folder);
+        return {name, std::move(*lock)};
     }
     throw RuntimeError(ErrorNumber::PathFileAccess, "Cannot make the run's record: " + error);
 }
@@ -141,9 +149,8 @@ std::string RemoveRecord(const FolderHandle& folder, const fs::path& name,
     return {};
 }
 
-bool IsRecordName(const std::string& name) {
+bool IsRecordName(const std::string& name, const std::string& suffix) {
     const std::string prefix = kPrefix;
-    const std::string suffix = kSuffix;
     return name.size() > prefix.size() + suffix.size() &&
            name.compare(0, prefix.size(), prefix) == 0 &&
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -371,7 +378,9 @@ std::vector<LeftRun> FindLeftRuns() {
         return runs;
     std::map<fs::path, std::shared_ptr<const FolderHandle>> opened;
     for (const auto& entry : platform::ListFolderAt(*folder)) {
-        if (entry.type != EntryKind::Regular || !IsRecordName(PathUtf8(entry.name)))
+        const std::string name = PathUtf8(entry.name);
+        const bool partial = IsRecordName(name, kPartial);
+        if (entry.type != EntryKind::Regular || (!partial && !IsRecordName(name, kSuffix)))
             continue;
         std::optional<platform::FolderLock> lock;
         std::string error;
@@ -379,6 +388,11 @@ std::vector<LeftRun> FindLeftRuns() {
         if (platform::FolderLock::TryLock(*folder, entry.name, lock, error) !=
             platform::FolderLock::Result::Locked)
             continue;
+        if (partial) {
+            // A run that died writing its record had touched nothing yet.
+            RemoveRecord(*folder, entry.name, lock);
+            continue;
+        }
         const auto parsed = ParseRecord(lock->Read(kMostRead));
         if (!parsed)
             continue;

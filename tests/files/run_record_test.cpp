@@ -193,6 +193,17 @@ TEST_F(RunRecordTest, DamagedRecordsAreRefused) {
     }
 }
 
+// A run killed while writing its record had touched nothing: what it wrote goes. A
+// damaged record is left as it is.
+TEST_F(RunRecordTest, ARecordCutShortIsRemovedAndADamagedOneLeft) {
+    const fs::path partial = temp.file("state/crds/run-1-2-0.partial", "crds run rec");
+    const fs::path damaged = temp.file("state/crds/run-1-3-0.record", "crds run rec");
+    ASSERT_EQ(::chmod((temp / "state" / "crds").c_str(), 0700), 0);
+    EXPECT_TRUE(FindLeftRuns().empty());
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_TRUE(fs::exists(damaged));
+}
+
 // The record of a run that still lives is locked: another process passes over it until
 // the run is killed.
 TEST_F(RunRecordTest, RecordOfALivingRunIsPassedOver) {
