@@ -293,19 +293,15 @@ int RunFiles(const std::vector<FileInFolder>& files, std::vector<std::size_t> gr
             shortfalls.push_back(Shortfall(outcome));
     });
     // Before anything is touched, what a kill or a power cut would leave is on the disk.
-    const std::vector<RecordedFile> lookedUp = LookUpFiles(files);
-    std::unique_ptr<RunRecord> record;
-    try {
-        record = RunRecord::Begin(lookedUp, started);
-        if (recorded)
-            recorded();
-    } catch (const std::exception& error) {
-        std::cerr << "crds-cli: no record of the run can be kept (" << ShownText(error.what())
+    KeptRunRecord record(files, started);
+    if (!record.failure().empty()) {
+        std::cerr << "crds-cli: no record of the run can be kept (" << ShownText(record.failure())
                   << "): if it is cut short, the next run cannot find what it leaves\n";
+    } else if (recorded) {
+        recorded();
     }
 
     std::size_t startedFiles = 0;
-    std::vector<RecordedFile> unfinished;
     {
         ProgressLine progress("crds-cli delete", StderrIsTerminal());
         // A signal ends the run after the files at hand: a file is never left half done.
@@ -333,18 +329,14 @@ int RunFiles(const std::vector<FileInFolder>& files, std::vector<std::size_t> gr
             run);
         // In list order, however many files were under way at once.
         for (std::size_t i = 0; i < done.size(); ++i) {
+            record.Add(i, done[i]);
             outcomes.Add(i, done[i]);
-            // Left under its new name: the next run finds it there.
-            if (done[i].renamed && !done[i].deleted && lookedUp[i].known) {
-                unfinished.push_back(LeftUnder(lookedUp[i], done[i].scrambled.filename()));
-            }
         }
         startedFiles = done.size();
     }
-    if (record) {
-        if (const std::string failure = record->End(unfinished); !failure.empty())
-            std::cerr << "crds-cli: the run's record " << ShownPath(record->Path())
-                      << " could not be brought up to date (" << ShownText(failure) << ")\n";
+    if (const std::string failure = record.End(); !failure.empty()) {
+        std::cerr << "crds-cli: the run's record " << ShownPath(record.Path())
+                  << " could not be brought up to date (" << ShownText(failure) << ")\n";
     }
     outcomes.Finish();
 

@@ -353,6 +353,31 @@ std::string RunRecord::End(const std::vector<RecordedFile>& unfinished) {
 
 RunRecord::~RunRecord() = default;
 
+KeptRunRecord::KeptRunRecord(const std::vector<FileInFolder>& files,
+                             std::chrono::system_clock::time_point started)
+    : files_(LookUpFiles(files)) {
+    try {
+        record_ = RunRecord::Begin(files_, started);
+    } catch (const std::exception& error) {
+        failure_ = error.what();
+    }
+}
+
+KeptRunRecord::~KeptRunRecord() = default;
+
+void KeptRunRecord::Add(std::size_t index, const FileOutcome& outcome) {
+    if (index < files_.size() && files_[index].known && outcome.renamed && !outcome.deleted)
+        unfinished_.push_back(LeftUnder(files_[index], outcome.scrambled.filename()));
+}
+
+std::string KeptRunRecord::End() {
+    return record_ ? record_->End(unfinished_) : std::string();
+}
+
+fs::path KeptRunRecord::Path() const {
+    return record_ ? record_->Path() : fs::path();
+}
+
 LeftRun::LeftRun(std::shared_ptr<const FolderHandle> folder, fs::path name,
                  platform::FolderLock lock)
     : folder_(std::move(folder)), name_(std::move(name)), lock_(std::move(lock)) {}

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "files/deletion/file_deletion.h"
 #include "platform/file_in_folder.h"
 #include "platform/folder_entries.h"
 #include "platform/folder_handle.h"
@@ -79,6 +80,33 @@ private:
     std::filesystem::path path_;
     std::optional<platform::FolderLock> lock_;
     std::chrono::system_clock::time_point started_;
+};
+
+// A run's record as a front end keeps it: begun over the listed files before the first
+// is touched, told each file's outcome, ended after the last (every front end's run goes
+// through here, so that each keeps the same record).
+class KeptRunRecord {
+public:
+    // Looks the files up and writes the record; failure() says why none could be kept.
+    KeptRunRecord(const std::vector<FileInFolder>& files,
+                  std::chrono::system_clock::time_point started);
+    ~KeptRunRecord();
+
+    // Empty, or why the run has no record.
+    const std::string& failure() const { return failure_; }
+    // The outcome of the listed file at `index`: one left under its new name, not deleted,
+    // stays in the record.
+    void Add(std::size_t index, const FileOutcome& outcome);
+    // The run is over: the record goes, or keeps the files left. Empty, or why not.
+    std::string End();
+    // Where the record is, for messages.
+    std::filesystem::path Path() const;
+
+private:
+    std::vector<RecordedFile> files_;
+    std::vector<RecordedFile> unfinished_;
+    std::unique_ptr<RunRecord> record_;
+    std::string failure_;
 };
 
 enum class LeftState {

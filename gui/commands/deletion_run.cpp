@@ -25,6 +25,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,7 @@
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/link_groups.h"
 #include "files/deletion/listed_path.h"
+#include "files/deletion/run_record.h"
 #include "files/deletion/run_summary.h"
 #include "files/wipe/wipe_free_offer.h"
 #include "gui/commands/free_space_wipe_run.h"
@@ -137,6 +139,9 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
         listed.push_back(FileInFolder{nullptr, {}, QStringToPath(item)});
     GroupedOutcomes outcomes(WholeLinkGroups(listed),
                              [&summary](const FileOutcome& outcome) { summary.Add(outcome); });
+    // What a kill or a power cut would leave is on the disk before the first file is
+    // touched; the next start offers to finish it.
+    KeptRunRecord record(listed, std::chrono::system_clock::now());
     QString path;
     std::vector<PathString> parts;
     PathString folder;
@@ -193,11 +198,13 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
                             throw RuntimeError(failure->number, failure->description);
                     });
                 });
+                record.Add(static_cast<std::size_t>(i - 1), file.outcome());
                 outcomes.Add(static_cast<std::size_t>(i - 1), file.TakeOutcome());
                 processed = i;
                 return true;
             });
         outcomes.Finish();
+        record.End();
         if (quitting)
             return;
         if (stopped)
