@@ -172,7 +172,7 @@ LeftFile LookFor(const RecordedFile& file,
         return left;
     }
     if (Matches(*folder, file.name, file)) {
-        left.state = LeftState::NotStarted;
+        left.state = file.started ? LeftState::Interrupted : LeftState::NotStarted;
         left.now = file.Path();
         return left;
     }
@@ -214,8 +214,8 @@ std::string RecordText(const std::vector<RecordedFile>& files,
         if (!file.known)
             continue;
         text << "file " << file.identity.device << ' ' << file.identity.object << ' ' << file.born
-             << ' ' << PathField(file.folder) << ' ' << PathField(file.name) << ' '
-             << PathField(file.scrambled) << '\n';
+             << ' ' << (file.started ? 1 : 0) << ' ' << PathField(file.folder) << ' '
+             << PathField(file.name) << ' ' << PathField(file.scrambled) << '\n';
     }
     return text.str();
 }
@@ -242,8 +242,10 @@ ParseRecord(const std::string& text) {
         } else if (kind == "file") {
             RecordedFile file;
             std::string folder, name, scrambled;
-            if (!(words >> file.identity.device >> file.identity.object >> file.born >> folder >>
-                  name >> scrambled))
+            int begun = 0;
+            if (!(words >> file.identity.device >> file.identity.object >> file.born >> begun >>
+                  folder >> name >> scrambled) ||
+                (begun != 0 && begun != 1))
                 return std::nullopt;
             const auto folderBytes = Unhex(folder);
             const auto nameBytes = Unhex(name);
@@ -253,6 +255,7 @@ ParseRecord(const std::string& text) {
             file.folder = PathFromBytes(*folderBytes);
             file.name = PathFromBytes(*nameBytes);
             file.scrambled = PathFromBytes(*scrambledBytes);
+            file.started = begun == 1;
             file.known = true;
             files.push_back(std::move(file));
         } else {
@@ -287,7 +290,11 @@ std::vector<RecordedFile> LookUpFiles(const std::vector<FileInFolder>& files) {
             const ListedPath place = SplitListedPath(item.path);
             file.name = fs::path(place.name);
             file.folder =
-                fs::absolute(place.folder.empty() ? fs::path(".") : fs::path(place.folder));
+                fs::absolute(place.folder.empty() ? fs::path(".") : fs::path(place.folder))
+                    .lexically_normal();
+            // The folder without a separator at its end, unless it is a root.
+            if (!file.folder.has_filename() && file.folder.has_relative_path())
+                file.folder = file.folder.parent_path();
             std::shared_ptr<const FolderHandle> folder =
                 item.folder ? item.folder->Open() : OpenFolder(file.folder, opened);
             const std::optional<platform::EntryState> state = platform::LookAt(*folder, file.name);
@@ -312,6 +319,7 @@ RecordedFile LookUpFile(const fs::path& path) {
 RecordedFile LeftUnder(const RecordedFile& file, const fs::path& name) {
     RecordedFile left = file;
     left.name = name;
+    left.started = true;
     left.scrambled = ScrambledNameOf(name);
     return left;
 }

@@ -18,7 +18,7 @@
 // Record format, one line each, names as hexadecimal bytes (UTF-8 on Windows):
 //   crds run record 1
 //   started <seconds since 1970>
-//   file <device> <object> <birth time> <folder> <name> <scrambled name>
+//   file <device> <object> <birth time> <started: 0 or 1> <folder> <name> <scrambled name>
 
 #include <chrono>
 #include <cstddef>
@@ -43,6 +43,7 @@ struct RecordedFile {
     std::filesystem::path scrambled;  // the name it will take; empty when not known
     platform::FileIdentity identity;
     std::uint64_t born = 0;  // its birth time (platform/file_birth.h); 0 when not kept
+    bool started = false;    // `name` is the one a run gave it: it is no longer whole
     bool known = false;      // it could be looked at: only such files are recorded
 
     std::filesystem::path Path() const { return folder / name; }

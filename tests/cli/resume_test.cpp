@@ -13,12 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/killed_run.h"
 #include "common/temp_folder.h"
-#include "files/deletion/run_record.h"
 #include "support/read_until.h"
 #include "support/run_program.h"
 
@@ -27,51 +26,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CliPath;
+using test::KilledRun;
 using test::ReadAll;
 using test::Result;
 using test::RunProgram;
 using test::TempFolder;
 
-const std::string kMarker = "MARKER-OF-THE-CONTENT-";
-
 std::string Content() {
-    std::string text;
-    for (int i = 0; i < 2000; ++i)
-        text += kMarker + std::to_string(i) + "\n";
-    return text;
+    return test::KilledRunContent();
 }
-
-// A run killed in the middle of its second file.
-struct KilledRun {
-    explicit KilledRun(const TempFolder& temp) {
-        ::setenv("XDG_STATE_HOME", (temp / "state").c_str(), 1);
-        notStarted = temp.file("d/later.txt", Content());
-        const fs::path half = temp.file("d/half.txt", Content());
-        const fs::path gone = temp.file("d/gone.txt", Content());
-        bystander = temp.file("d/bystander.txt", Content());
-        std::vector<FileInFolder> files;
-        for (const auto& path : {gone, half, notStarted})
-            files.push_back(FileInFolder{nullptr, path.filename(), path});
-        const std::vector<RecordedFile> recorded = LookUpFiles(files);
-        {
-            auto record = RunRecord::Begin(recorded, std::chrono::system_clock::now());
-            fs::remove(gone);
-            left = temp / "d" / recorded[1].scrambled;
-            fs::rename(half, left);
-            std::fstream part(left, std::ios::in | std::ios::out | std::ios::binary);
-            part << std::string(4096, '\0');
-        }  // the record stays, as a kill leaves it
-    }
-
-    static std::vector<fs::path> Records(const TempFolder& temp) {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(temp / "state" / "crds"))
-            found.push_back(entry.path());
-        return found;
-    }
-
-    fs::path notStarted, bystander, left;
-};
 
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -98,7 +61,7 @@ TEST(CliResume, FinishesWhatTheKilledRunLeftAndNothingElse) {
         EXPECT_EQ(ReadAll(entry.path()), Content()) << entry.path();
     }
     EXPECT_EQ(files, 2u);
-    EXPECT_TRUE(KilledRun::Records(temp).empty());
+    EXPECT_TRUE(run.Records().empty());
     // Nothing is left for the next one.
     const Result again = RunProgram({CliPath(), "resume", "--yes"}, scratch.path());
     EXPECT_EQ(again.code, 0);
@@ -136,7 +99,7 @@ TEST(CliResume, WithoutATerminalNothingOfTheKilledRunIsTouched) {
             << result.err;
         EXPECT_EQ(ReadAll(run.left), before);
         EXPECT_EQ(ReadAll(run.notStarted), Content());
-        EXPECT_EQ(KilledRun::Records(run_temp).size(), 1u);
+        EXPECT_EQ(run.Records().size(), 1u);
         EXPECT_EQ(fs::exists(other), c.args.front() != "delete");
     }
 }
@@ -183,7 +146,7 @@ TEST(CliResume, OnATerminalTheOfferIsAsked) {
         ::close(master);
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(!fs::exists(run.left), c.finished);
-        EXPECT_EQ(KilledRun::Records(temp).empty(), c.finished);
+        EXPECT_EQ(run.Records().empty(), c.finished);
         EXPECT_EQ(ReadAll(run.notStarted), Content());
         EXPECT_EQ(ReadAll(run.bystander), Content());
     }
@@ -200,7 +163,7 @@ TEST(CliResume, AFileWhoseIdentityChangedIsLeftAlone) {
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(ReadAll(run.left), "someone else's");
     EXPECT_TRUE(Has(result.out, "2 files from a run that was interrupted on ")) << result.out;
-    EXPECT_TRUE(KilledRun::Records(temp).empty());
+    EXPECT_TRUE(run.Records().empty());
 }
 
 // A run that ends with every file gone leaves no record; its record was on the disk

@@ -87,7 +87,7 @@ TEST_F(RunRecordTest, UnfinishedFilesOutliveTheRunInARecordOfTheirOwn) {
     std::vector<LeftRun> runs = FindLeftRuns();
     ASSERT_EQ(runs.size(), 1u);
     ASSERT_EQ(runs[0].files.size(), 1u);
-    EXPECT_EQ(runs[0].files[0].state, LeftState::NotStarted);  // as the new record has it
+    EXPECT_EQ(runs[0].files[0].state, LeftState::Interrupted);
     EXPECT_EQ(runs[0].files[0].now, temp / "data" / "B0B0B0");
 }
 
@@ -181,13 +181,13 @@ TEST_F(RunRecordTest, NamesOfAnyBytesComeBackWhole) {
 }
 
 TEST_F(RunRecordTest, DamagedRecordsAreRefused) {
-    const std::string good = "crds run record 1\nstarted 100\nfile 1 2 3 2f 61 62\n";
+    const std::string good = "crds run record 1\nstarted 100\nfile 1 2 3 0 2f 61 62\n";
     ASSERT_TRUE(ParseRecord(good));
     for (const std::string bad :
          {"", "crds run record 2\nstarted 100\n", "crds run record 1\n",
-          "crds run record 1\nstarted x\n", "crds run record 1\nstarted 100\nfile 1 2 3 2f\n",
-          "crds run record 1\nstarted 100\nfile 1 2 3 2g 61 62\n",
-          "crds run record 1\nstarted 100\nfile 1 2 3 2f - 62\n",
+          "crds run record 1\nstarted x\n", "crds run record 1\nstarted 100\nfile 1 2 3 0 2f\n",
+          "crds run record 1\nstarted 100\nfile 1 2 3 0 2g 61 62\n",
+          "crds run record 1\nstarted 100\nfile 1 2 3 0 2f - 62\n",
           "crds run record 1\nstarted 100\nother\n"}) {
         EXPECT_FALSE(ParseRecord(bad)) << bad;
     }
