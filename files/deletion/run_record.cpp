@@ -117,10 +117,8 @@ std::pair<fs::path, platform::FolderLock> CreateRecord(const FolderHandle& folde
             throw RuntimeError(ErrorNumber::PathFileAccess,
                                failure + ": " + PathUtf8(folder.PathOf(partial)));
         }
-        try {
-            platform::RenameInFolder(folder, partial, name);
-        } catch (const std::exception& failure) {
-            error = failure.what();
+        if (std::string failure = lock->Rename(folder, partial, name); !failure.empty()) {
+            error = std::move(failure);
             continue;
         }
         platform::FlushFolder(folder);
