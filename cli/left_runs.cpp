@@ -128,10 +128,12 @@ int TakeLeftRuns(LeftRunsMode mode, std::size_t jobs) {
             continue;
         }
         if (answer == Answer::No) {
-            out << prefix << "Left as " << (interrupted == 1 ? "it is" : "they are")
-                << "; crds-cli resume finishes " << (interrupted == 1 ? "it" : "them") << ".\n";
-            if (mode != LeftRunsMode::Offer)
+            out << prefix << "Left as " << (interrupted == 1 ? "it is" : "they are");
+            if (mode == LeftRunsMode::Offer)
+                out << "; crds-cli resume finishes " << (interrupted == 1 ? "it" : "them");
+            else
                 result = 1;
+            out << ".\n";
             continue;
         }
         if (Finish(run, jobs) != 0)
