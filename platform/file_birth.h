@@ -11,8 +11,8 @@
 namespace crds::platform {
 
 // The birth time of `name` in `folder` (never following a link), in nanoseconds since
-// 1970 on POSIX (100 ns units since 1601 on Windows); 0 when the file system does not
-// keep one or the name cannot be looked at. Never throws.
+// 1970; 0 when the file system does not keep one, the name cannot be looked at, or the
+// identity alone tells files apart (Windows). Never throws.
 std::uint64_t BirthTime(const FolderHandle& folder, const std::filesystem::path& name) noexcept;
 
 }  // namespace crds::platform

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 #include "platform/long_path.h"
 #include "platform/runtime_error.h"
@@ -45,9 +46,11 @@ std::shared_ptr<const FolderHandle> OpenStateFolder(bool create) {
             Refuse(path, SystemErrorText(err));
         if (!create)
             return nullptr;
-        if (!::CreateDirectoryW(LongPathForm(path).c_str(), nullptr) &&
-            ::GetLastError() != ERROR_ALREADY_EXISTS)
-            Refuse(path, SystemErrorText(::GetLastError()));
+        // The folders above it too, where the profile's own is missing.
+        std::error_code error;
+        fs::create_directories(path, error);
+        if (error)
+            Refuse(path, error.message());
     } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
                (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         Refuse(path, "it is no folder");

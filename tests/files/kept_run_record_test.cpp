@@ -39,7 +39,7 @@ std::size_t RecordsIn(const fs::path& folder) {
 TEST(KeptRunRecord, HeldWhileTheRunLivesAndFoundOnceItIsGone) {
     const TempFolder temp;
     UseStateFolder(temp / "state");
-    const fs::path file = temp.file("d/f.txt", "content");
+    const fs::path file = temp.file(fs::path("d") / "f.txt", "content");
     const std::vector<FileInFolder> files = {FileInFolder{nullptr, file.filename(), file}};
     fs::path left;
     {
@@ -62,7 +62,7 @@ TEST(KeptRunRecord, HeldWhileTheRunLivesAndFoundOnceItIsGone) {
 TEST(KeptRunRecord, ARunThatEndsWithEveryFileGoneLeavesNothing) {
     const TempFolder temp;
     UseStateFolder(temp / "state");
-    const fs::path file = temp.file("d/f.txt", "content");
+    const fs::path file = temp.file(fs::path("d") / "f.txt", "content");
     KeptRunRecord record({FileInFolder{nullptr, file.filename(), file}},
                          std::chrono::system_clock::now());
     ASSERT_EQ(record.failure(), "");
