@@ -9,7 +9,9 @@
 
 #include "cli/command_registry.h"
 #include "cli/file_arguments.h"
+#include "cli/left_runs.h"
 #include "files/deletion/deletion_forecast.h"
+#include "files/deletion/parallel_run.h"
 #include "files/deletion/run_summary.h"
 #include "platform/shown_text.h"
 
@@ -18,6 +20,8 @@ namespace crds::cli {
 namespace {
 
 int RunCheck(const FileArguments& arguments) {
+    // A run cut short may have left files partly overwritten: they are offered first.
+    TakeLeftRuns(LeftRunsMode::Offer, DefaultJobs());
     // The files delete would take, found the same way, each looked at inside the folder
     // delete would rename it in.
     std::vector<FileInFolder> files;

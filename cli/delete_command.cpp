@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "cli/confirmation.h"
 #include "cli/file_arguments.h"
 #include "cli/files_at_hand.h"
+#include "cli/left_runs.h"
 #include "cli/progress_line.h"
 #include "engine/engine.h"
 #include "files/deletion/container_memory.h"
@@ -31,6 +33,7 @@
 #include "files/deletion/link_groups.h"
 #include "files/deletion/parallel_run.h"
 #include "files/deletion/path_identity.h"
+#include "files/deletion/run_record.h"
 #include "files/deletion/run_summary.h"
 #include "files/report/report_file.h"
 #include "files/wipe/wipe_free_offer.h"
@@ -178,7 +181,8 @@ std::string Shortfall(const FileOutcome& outcome) {
 // One file's whole sequence, step by step, so that what a third signal would leave
 // behind is known at every moment.
 FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atHand,
-                      std::size_t job, std::size_t index, const RewriteOptions& options) {
+                      std::size_t job, std::size_t index, const RewriteOptions& options,
+                      const std::optional<platform::FileIdentity>& expected) {
     const std::string name = ShownPath(item.path);
     atHand.Set(job, index, name, "was not changed");
     std::optional<FileDeletion> file;
@@ -186,6 +190,8 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atH
         file.emplace(engine, item, options);
     else
         file.emplace(engine, item.path, options);
+    if (expected)
+        file->ExpectIdentity(*expected);
     std::string leftAs;
     // From its first write on, the file holds the new bytes in part and the old ones in
     // the rest (a big file's container is written while the cipher runs).
@@ -212,7 +218,12 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atH
     return file->TakeOutcome();
 }
 
-int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trailing) {
+int RunFiles(const std::vector<FileInFolder>& files, std::vector<std::size_t> groups,
+             const std::vector<platform::FileIdentity>& expected, std::size_t jobs,
+             const WalkReport& walk, ReportFile& report,
+             std::chrono::system_clock::time_point started, const std::function<void()>& recorded);
+
+int RunListed(const DeleteOptions& options, const std::vector<std::string>& trailing) {
     const auto started = std::chrono::system_clock::now();
     FileArguments given = options.files;
     given.paths.insert(given.paths.end(), trailing.begin(), trailing.end());
@@ -237,18 +248,10 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
             report.Write(DeleteReportJson(ReportRun(started, false, exitCode), {}, {}, summary));
         return written ? exitCode : 1;
     }
-    std::vector<FileOutcome> reported;
-    std::vector<std::string> shortfalls;
     // All the names of one file, listed together, are one file to the user; they go
     // one after the other, whatever the number of jobs.
     std::vector<std::size_t> groups = WholeLinkGroups(files);
-    GroupedOutcomes outcomes(groups, [&](const FileOutcome& outcome) {
-        summary.Add(outcome);
-        reported.push_back(outcome);
-        if (!outcome.Destroyed())
-            shortfalls.push_back(Shortfall(outcome));
-    });
-    const std::size_t fileCount = outcomes.Files();
+    const std::size_t fileCount = GroupedOutcomes(groups, nullptr).Files();
     if (!options.yes) {
         const Answer answer = Ask("Delete " + std::to_string(fileCount) +
                                   (fileCount == 1 ? " file" : " files") + " PERMANENTLY?");
@@ -263,6 +266,40 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
     }
     if (!report.Create())
         return kUsageError;
+    return RunFiles(files, std::move(groups), {}, options.jobs, walk, report, started, {});
+}
+
+int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trailing) {
+    // What a run cut short left behind is finished (or named) before anything else: it
+    // may lie among the files given.
+    const int leftOver = TakeLeftRuns(LeftRunsMode::Offer, options.jobs);
+    const int exitCode = RunListed(options, trailing);
+    return exitCode == 0 ? leftOver : exitCode;
+}
+
+// The run over files collected and agreed to: deleted, summed up, reported. With
+// `expected`, each file is taken only while it is the file with that identity.
+int RunFiles(const std::vector<FileInFolder>& files, std::vector<std::size_t> groups,
+             const std::vector<platform::FileIdentity>& expected, std::size_t jobs,
+             const WalkReport& walk, ReportFile& report,
+             std::chrono::system_clock::time_point started, const std::function<void()>& recorded) {
+    RunSummary summary;
+    std::vector<FileOutcome> reported;
+    std::vector<std::string> shortfalls;
+    GroupedOutcomes outcomes(groups, [&](const FileOutcome& outcome) {
+        summary.Add(outcome);
+        reported.push_back(outcome);
+        if (!outcome.Destroyed())
+            shortfalls.push_back(Shortfall(outcome));
+    });
+    // Before anything is touched, what a kill or a power cut would leave is on the disk.
+    KeptRunRecord record(files, started);
+    if (!record.failure().empty()) {
+        std::cerr << "crds-cli: no record of the run can be kept (" << ShownText(record.failure())
+                  << "): if it is cut short, the next run cannot find what it leaves\n";
+    } else if (recorded) {
+        recorded();
+    }
 
     std::size_t startedFiles = 0;
     {
@@ -270,13 +307,13 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         // A signal ends the run after the files at hand: a file is never left half done.
         StopSignals signals(StopSignals::Mode::FinishFile);
         ParallelRun run;
-        run.jobs = options.jobs;
+        run.jobs = jobs;
         run.turns = std::move(groups);
         run.stopRequested = [] { return StopSignals::Count() != 0; };
         run.progress = [&progress](double share) {
             progress.Update(static_cast<int>(share * 100.0));
         };
-        FilesAtHand atHand(signals, std::max<std::size_t>(options.jobs, 1));
+        FilesAtHand atHand(signals, std::max<std::size_t>(jobs, 1));
         // The files under way share the memory one file alone may hold.
         ContainerMemory memory;
         RewriteOptions rewrite;
@@ -284,13 +321,22 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
         const std::vector<FileOutcome> done = DeleteEach(
             files.size(),
             [&](Engine& engine, std::size_t index, std::size_t job) {
-                return DeleteOne(engine, files[index], atHand, job, index, rewrite);
+                return DeleteOne(engine, files[index], atHand, job, index, rewrite,
+                                 index < expected.size()
+                                     ? std::optional<platform::FileIdentity>(expected[index])
+                                     : std::nullopt);
             },
             run);
         // In list order, however many files were under way at once.
-        for (std::size_t i = 0; i < done.size(); ++i)
+        for (std::size_t i = 0; i < done.size(); ++i) {
+            record.Add(i, done[i]);
             outcomes.Add(i, done[i]);
+        }
         startedFiles = done.size();
+    }
+    if (const std::string failure = record.End(); !failure.empty()) {
+        std::cerr << "crds-cli: the run's record " << ShownPath(record.Path())
+                  << " could not be brought up to date (" << ShownText(failure) << ")\n";
     }
     outcomes.Finish();
 
@@ -386,5 +432,13 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
 const CommandRegistration registration(30, SetUpDelete, TakeApartDoubleDash);
 
 }  // namespace
+
+int FinishFiles(const std::vector<FileInFolder>& files,
+                const std::vector<platform::FileIdentity>& identities, std::size_t jobs,
+                const std::function<void()>& recorded) {
+    ReportFile none(std::nullopt);
+    return RunFiles(files, WholeLinkGroups(files), identities, jobs, WalkReport{}, none,
+                    std::chrono::system_clock::now(), recorded);
+}
 
 }  // namespace crds::cli

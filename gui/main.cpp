@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "engine/engine.h"
+#include "gui/commands/left_run_offer.h"
 #include "gui/common/ui_language.h"
 #include "gui/report/qt_ui_services.h"
 #include "gui/window/form1.h"
@@ -62,6 +64,11 @@ int main(int argc, char** argv) {
     // prints.
     const crds::UiLanguage language;
     crds::QtUiServices ui;
+    {
+        // Before the window takes input: what a run cut short left half done.
+        crds::Engine engine;
+        crds::OfferLeftRuns(ui, nullptr, engine);
+    }
     crds::Form1 form(ui);
     form.show();
     if (!arguments.paths.isEmpty()) {

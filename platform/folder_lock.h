@@ -43,6 +43,16 @@ public:
     // cannot be read.
     std::string Read(std::size_t most) const;
 
+    // Renames the locked file `from` in `folder` to `to`, never replacing anything, while
+    // the lock is held (Windows renames through the held handle, the only one that may).
+    // Empty, or errno-style text.
+    std::string Rename(const FolderHandle& folder, const std::filesystem::path& from,
+                       const std::filesystem::path& to) const;
+
+    // Makes what Create wrote reach the disk. Empty, or errno-style text when the disk
+    // did not take it.
+    std::string Flush() const;
+
     // Lets go early (before the file is removed, which Windows refuses while held).
     void Release() noexcept;
 

@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
+#include "platform/folder_entries.h"
 #include "platform/folder_lock.h"
 #include "platform/system_error.h"
 
@@ -104,6 +106,22 @@ std::string FolderLock::Read(std::size_t most) const {
     }
     text.resize(done);
     return text;
+}
+
+std::string FolderLock::Rename(const FolderHandle& folder, const std::filesystem::path& from,
+                               const std::filesystem::path& to) const {
+    try {
+        RenameInFolder(folder, from, to);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+std::string FolderLock::Flush() const {
+    if (handle_ < 0 || ::fsync(static_cast<int>(handle_)) == 0)
+        return {};
+    return SystemErrorText(errno);
 }
 
 void FolderLock::Release() noexcept {

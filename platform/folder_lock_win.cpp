@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "platform/folder_lock.h"
 #include "platform/long_path.h"
@@ -78,6 +81,29 @@ std::string FolderLock::Read(std::size_t most) const {
         read = 0;
     text.resize(read);
     return text;
+}
+
+std::string FolderLock::Rename(const FolderHandle& folder, const std::filesystem::path& /*from*/,
+                               const std::filesystem::path& to) const {
+    const std::filesystem::path path = folder.PathOf(to);
+    const std::wstring target = LongPathForm(path);
+    // The name follows the structure; zeroed, it replaces nothing.
+    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t), 0);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, target.data(), info->FileNameLength);
+    if (handle_ == -1 ||
+        !::SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), FileRenameInfo, info,
+                                      static_cast<DWORD>(buffer.size())))
+        return Failure(::GetLastError(), path);
+    return {};
+}
+
+std::string FolderLock::Flush() const {
+    if (handle_ == -1 || ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle_)))
+        return {};
+    return SystemErrorText(::GetLastError());
 }
 
 void FolderLock::Release() noexcept {

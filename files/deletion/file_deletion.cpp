@@ -139,6 +139,11 @@ std::optional<StepError> FileDeletion::Rename() {
                 ErrorNumber::PathFileAccess,
                 "Path/File access error: " + PathUtf8(outcome_.listed) + " (a folder, not a file)");
         }
+        if (expected_ && before_ && before_->identity != *expected_) {
+            throw RuntimeError(ErrorNumber::PathFileAccess,
+                               "Path/File access error: " + PathUtf8(outcome_.listed) +
+                                   " (no longer the file the run began with)");
+        }
         RenameToFreeName();
     } catch (const std::exception& error) {
         return Record(Step::Rename, error);

@@ -146,6 +146,11 @@ public:
     // thread that does), so that a front end can say the file is partly overwritten.
     void OnFirstChange(std::function<void()> changing) { firstChange_ = std::move(changing); }
 
+    // Only the file with this identity is taken: a run that finishes what an earlier
+    // one left behind knows the file by it. Anything else under the name is refused at
+    // the rename and left as it is.
+    void ExpectIdentity(const platform::FileIdentity& identity) { expected_ = identity; }
+
     const FileOutcome& outcome() const { return outcome_; }
     FileOutcome&& TakeOutcome() { return std::move(outcome_); }
 
@@ -169,6 +174,7 @@ private:
     bool replaced_ = false;           // the new name was found leading to another file
     bool renameUnflushed_ = false;    // the disk did not take the rename: the old name may return
     std::function<void()> firstChange_;
+    std::optional<platform::FileIdentity> expected_;
     FileOutcome outcome_;
 };
 

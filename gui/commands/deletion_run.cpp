@@ -40,6 +40,7 @@
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/link_groups.h"
 #include "files/deletion/listed_path.h"
+#include "files/deletion/run_record.h"
 #include "files/deletion/run_summary.h"
 #include "files/wipe/wipe_free_offer.h"
 #include "gui/commands/free_space_wipe_run.h"
@@ -174,6 +175,9 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
         summary.Add(outcome);
         reported.push_back(outcome);
     });
+    // What a kill or a power cut would leave is on the disk before the first file is
+    // touched; the next start offers to finish it.
+    KeptRunRecord record(listed, std::chrono::system_clock::now());
     QString path;
     std::vector<PathString> parts;
     PathString folder;
@@ -231,11 +235,13 @@ void RunDeletion(const CommandContext& context, Engine& engine) {
                             throw RuntimeError(failure->number, failure->description);
                     });
                 });
+                record.Add(static_cast<std::size_t>(i - 1), file.outcome());
                 outcomes.Add(static_cast<std::size_t>(i - 1), file.TakeOutcome());
                 processed = i;
                 return true;
             });
         outcomes.Finish();
+        record.End();
         if (quitting)
             return;
         // What a stop left listed, as the report names it.

@@ -299,6 +299,25 @@ in %2 in Zeile %3<byte value="xd"/><byte value="xd"/>Bitte senden Sie ein Bildsc
     </message>
 </context>
 <context>
+    <name>crds::LeftRunOffer</name>
+    <message>
+        <source>1 file from a run that was interrupted on %1 is still on the disk, partly overwritten, as:%2
+
+Finish destroying it?</source>
+        <translation>1 Datei aus einem Durchlauf, der am %1 unterbrochen wurde, liegt noch teilweise überschrieben auf dem Datenträger, als:%2
+
+Soll sie fertig vernichtet werden?</translation>
+    </message>
+    <message>
+        <source>%3 files from a run that was interrupted on %1 are still on the disk, partly overwritten, as:%2
+
+Finish destroying them?</source>
+        <translation>%3 Dateien aus einem Durchlauf, der am %1 unterbrochen wurde, liegen noch teilweise überschrieben auf dem Datenträger, als:%2
+
+Sollen sie fertig vernichtet werden?</translation>
+    </message>
+</context>
+<context>
     <name>crds::SampleFiles</name>
     <message>
         <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>

@@ -299,6 +299,25 @@ en %2 en la línea %3<byte value="xd"/><byte value="xd"/>Envíe una captura de p
     </message>
 </context>
 <context>
+    <name>crds::LeftRunOffer</name>
+    <message>
+        <source>1 file from a run that was interrupted on %1 is still on the disk, partly overwritten, as:%2
+
+Finish destroying it?</source>
+        <translation>1 archivo de una operación interrumpida el %1 sigue en el disco, sobrescrito en parte, como:%2
+
+¿Terminar de destruirlo?</translation>
+    </message>
+    <message>
+        <source>%3 files from a run that was interrupted on %1 are still on the disk, partly overwritten, as:%2
+
+Finish destroying them?</source>
+        <translation>%3 archivos de una operación interrumpida el %1 siguen en el disco, sobrescritos en parte, como:%2
+
+¿Terminar de destruirlos?</translation>
+    </message>
+</context>
+<context>
     <name>crds::SampleFiles</name>
     <message>
         <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>

@@ -185,7 +185,7 @@ dans %2 à la ligne %3<byte value="xd"/><byte value="xd"/>Veuillez envoyer une c
     </message>
     <message>
         <source>The arrow keys move through the files; Delete takes the selected file off the list and leaves the file itself alone.</source>
-        <translation>Les touches fléchées parcourent les fichiers ; Suppr retire le fichier sélectionné de la liste sans toucher au fichier lui-même.</translation>
+        <translation>Les touches fléchées parcourent les fichiers&#xa0;; Suppr retire le fichier sélectionné de la liste sans toucher au fichier lui-même.</translation>
     </message>
     <message>
         <source>Progress of the run</source>
@@ -201,7 +201,7 @@ dans %2 à la ligne %3<byte value="xd"/><byte value="xd"/>Veuillez envoyer une c
     </message>
     <message>
         <source>Choose a folder and an extension; the folder&apos;s files with that extension, subfolders included, are added to the list.</source>
-        <translation>Choisir un dossier et une extension ; les fichiers du dossier ayant cette extension, sous-dossiers compris, sont ajoutés à la liste.</translation>
+        <translation>Choisir un dossier et une extension&#xa0;; les fichiers du dossier ayant cette extension, sous-dossiers compris, sont ajoutés à la liste.</translation>
     </message>
     <message>
         <source>Empty the list. No file is touched.</source>
@@ -299,6 +299,25 @@ dans %2 à la ligne %3<byte value="xd"/><byte value="xd"/>Veuillez envoyer une c
     </message>
 </context>
 <context>
+    <name>crds::LeftRunOffer</name>
+    <message>
+        <source>1 file from a run that was interrupted on %1 is still on the disk, partly overwritten, as:%2
+
+Finish destroying it?</source>
+        <translation>1 fichier d’une opération interrompue le %1 est encore sur le disque, en partie écrasé, sous le nom :%2
+
+Terminer sa destruction ?</translation>
+    </message>
+    <message>
+        <source>%3 files from a run that was interrupted on %1 are still on the disk, partly overwritten, as:%2
+
+Finish destroying them?</source>
+        <translation>%3 fichiers d’une opération interrompue le %1 sont encore sur le disque, en partie écrasés, sous les noms :%2
+
+Terminer leur destruction ?</translation>
+    </message>
+</context>
+<context>
     <name>crds::SampleFiles</name>
     <message>
         <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
@@ -321,7 +340,7 @@ dans %2 à la ligne %3<byte value="xd"/><byte value="xd"/>Veuillez envoyer une c
     </message>
     <message>
         <source>The report could not be saved: %1</source>
-        <translation>Le rapport n’a pas pu être enregistré : %1</translation>
+        <translation>Le rapport n’a pas pu être enregistré&#xa0;: %1</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,8 @@ for tool in mkfs.ext4 mount umount losetup grep python3 setpriv; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/crds-acceptance.XXXXXX")
+# Records of runs go to the test's own folder, never the user's.
+export XDG_STATE_HOME="$work/state"
 chmod 755 "$work"
 image=$work/fs.img
 mnt=$work/mnt

@@ -25,6 +25,8 @@ need() {
 need mount umount losetup grep perl
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/crds-acceptance.XXXXXX")
+# Records of runs go to the test's own folder, never the user's.
+export XDG_STATE_HOME="$work/state"
 image=$work/fs.img
 mnt=$work/mnt
 mkdir "$mnt"

@@ -31,6 +31,8 @@ for tool in mkfs.ext4 mount umount losetup grep base64 df setpriv findmnt; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/crds-wipe-free.XXXXXX")
+# Records of runs go to the test's own folder, never the user's.
+export XDG_STATE_HOME="$work/state"
 chmod 755 "$work"
 image=$work/fs.img
 # A blank in the name: the mount table escapes it, and the summary must still name it.

@@ -24,6 +24,8 @@ python3 -c 'import jsonschema' 2>/dev/null ||
     skip "python3-jsonschema is not installed (scripts/ensure_deps.sh installs it for ./test.sh)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/crds-report.XXXXXX")
+# Records of runs go to the test's own folder, never the user's.
+export XDG_STATE_HOME="$work/state"
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
