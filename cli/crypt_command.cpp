@@ -63,6 +63,26 @@ int RunCrypt(const CryptOptions& options) {
     };
     control.setBusyPointer = [](bool busy) { StopSignals::Hold(busy); };
     Engine engine(control);
+    // A run in place that was killed, or cut off by a power loss, left a recovery copy
+    // beside the file: settled first. A finished scrambling is what was asked for then,
+    // so the run ends there; after a roll back the file is as it was, and the run goes
+    // on to do what it was asked.
+    Engine::Settled settled;
+    const CryptResult settling = engine.SettleInterrupted(source, settled);
+    if (settling.CryptStatus != CryptStatusCode::Success) {
+        std::cerr << ShownText(settling.CryptMessage) << '\n';
+        return StatusNumber(settling.CryptStatus);
+    }
+    if (settled.outcome != Engine::Interrupted::None) {
+        const std::string what = !settled.scrambling   ? "crypt"
+                                 : *settled.scrambling ? "scrambling"
+                                                       : "unscrambling";
+        const bool finished = settled.outcome == Engine::Interrupted::Finished;
+        std::cerr << "crds-cli: " << (finished ? "finished" : "rolled back") << " the interrupted "
+                  << what << " of " << ShownText(PathUtf8(source)) << '\n';
+        if (finished)
+            return 0;
+    }
     const CryptResult result =
         engine.CryptFile(source, destination, Utf8ToUtf16(options.keyA), Utf8ToUtf16(options.keyB));
 

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "engine/engine.h"
 #include "engine/he3.h"
+#include "engine/in_place_run.h"
+#include "engine/recovery_copy.h"
 #include "platform/runtime_error.h"
 
 namespace crds {
@@ -111,6 +114,15 @@ CryptStatusCode Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16stri
 CryptResult Engine::DecryptFile(const fs::path& source, const fs::path& destination,
                                 std::u16string_view keyA, std::u16string_view keyB) {
     CryptResult result = Guarded(CryptStatusCode::DecodeFileError, &source, [&] {
+        // In place, the container as it was read is kept aside for the recovery copy,
+        // which is made only once the content has come out right and the file has been
+        // opened for writing.
+        std::optional<InPlaceRun> run;
+        if (source.lexically_normal() == destination.lexically_normal()) {
+            run.emplace(*files_, source, RecoveryDirection::Unscrambling);
+            const std::uint64_t size = files_->Inspect(source).size;
+            run->RequireRoom(RoomInPlace(size, size, size, source));
+        }
         std::vector<std::uint8_t> data;
         {
             const BusyPointer busy(*control_);
@@ -118,12 +130,32 @@ CryptResult Engine::DecryptFile(const fs::path& source, const fs::path& destinat
             data = ReadWhole(*file, source, kMaxContainerSize, 0);
             file->Close();
         }
+        std::vector<std::uint8_t> before;
+        if (run)
+            before = data;
         const CryptStatusCode status = Unscramble(data, keyA, keyB);
         if (status != CryptStatusCode::Success)
             return status;
         const BusyPointer busy(*control_);
         const std::array<std::span<const std::uint8_t>, 1> pieces = {data};
-        WriteInPlace(*files_, destination, pieces);
+        if (!run) {
+            WriteInPlace(*files_, destination, pieces);
+            return CryptStatusCode::Success;
+        }
+        try {
+            // The file grows only where the plain content is the longer.
+            if (data.size() > before.size()) {
+                run->RequireRoom(RoomInPlace(before.size(), before.size(), data.size(), source));
+            }
+            run->OpenTarget();
+            RecoveryWriter& copy = run->StartCopy();
+            copy.Write(0, before.data(), before.size());
+            run->Seal();
+            WriteInPlace(run->Target(), pieces);
+            run->Done();
+        } catch (...) {
+            run->Raise();
+        }
         return CryptStatusCode::Success;
     });
     result.output = result.Succeeded() ? destination : source;

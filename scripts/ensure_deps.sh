@@ -14,9 +14,10 @@ crds_windows_packages=(g++-mingw-w64-x86-64-posix wine64 googletest)
 # installation and the package (desktop-file-validate, appstreamcli, lintian, man's
 # warnings, bash completion, dpkg-shlibdeps), the GObject bindings that read the Nemo
 # action and load the GNOME Files extension with the real Nautilus interfaces, and
-# strace to see what the installed program reads; the file systems of the acceptance
-# tests' loop images and GNU time for the benchmarks' peak memory; the JSON Schema
-# checker for the deletion report; and the Windows packages.
+# strace to see what the installed program reads and to kill a crypt at each of its
+# system calls; the file systems of the acceptance tests' loop images and GNU time for
+# the benchmarks' peak memory; the JSON Schema checker for the deletion report; and the
+# Windows packages.
 crds_test_packages=(clang libclang-rt-14-dev clang-format python3-jsonschema
   desktop-file-utils appstream lintian man-db bash-completion dpkg-dev strace
   python3-gi gir1.2-nautilus-4.0 python3-nautilus

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/he3.h"
 #include "engine/keys.h"
+#include "engine/recovery_copy.h"
 #include "support/container_fixture.h"
 
 namespace crds {
@@ -327,34 +328,48 @@ TEST_F(ContainerTest, WrongKeysAreDetectedAndNothingIsWritten) {
 
 TEST_F(ContainerTest, FileLayerFaultsBecomeFileErrorsWithTheirDescription) {
     const Bytes content = test::TextBytes(100000, 6);
+    // Rewriting the file fails only once its recovery copy is whole: the copy is kept,
+    // the message says where, and the next run settles it.
+    const std::string keptScrambled =
+        "; its scrambled form is kept whole in COPY, and the next crypt of the file finishes "
+        "the scrambling";
+    const std::string keptContainer =
+        "; it is kept whole as it was in COPY, and the next crypt of the file puts it back "
+        "first";
     struct Case {
         const char* what;
         bool container;  // unscramble rather than scramble
         void (*arm)(test::RecordingFileLayer&);
-        std::string outcome;  // with PATH for the file's path
+        std::string outcome;  // with PATH for the file's path, COPY for its recovery copy
+        Engine::Interrupted settled;
     };
     const Case cases[] = {
         {"read refused", false, [](test::RecordingFileLayer& f) { f.failOpenRead = true; },
-         "12|File error: Permission denied: PATH (Error 12)"},
+         "12|File error: Permission denied: PATH (Error 12)", Engine::Interrupted::None},
         {"write refused", false, [](test::RecordingFileLayer& f) { f.failOpenWrite = true; },
-         "12|File error: Permission denied: PATH (Error 12)"},
+         "12|File error: Permission denied: PATH (Error 12)", Engine::Interrupted::None},
         {"disk full", false, [](test::RecordingFileLayer& f) { f.failWritesAfter = 100; },
-         "12|File error: Disk full: PATH (Error 12)"},
+         "12|File error: Disk full: PATH" + keptScrambled + " (Error 12)",
+         Engine::Interrupted::Finished},
         {"flush fails", false, [](test::RecordingFileLayer& f) { f.failFlush = true; },
-         "12|File error: Device I/O error: PATH (Error 12)"},
+         "12|File error: Device I/O error: PATH" + keptScrambled + " (Error 12)",
+         Engine::Interrupted::Finished},
         {"disk full unscrambling", true,
          [](test::RecordingFileLayer& f) { f.failWritesAfter = 5000; },
-         "22|File error: Disk full: PATH (Error 22)"},
+         "22|File error: Disk full: PATH" + keptContainer + " (Error 22)",
+         Engine::Interrupted::RolledBack},
         {"write refused unscrambling", true,
          [](test::RecordingFileLayer& f) { f.failOpenWrite = true; },
-         "22|File error: Permission denied: PATH (Error 22)"},
+         "22|File error: Permission denied: PATH (Error 22)", Engine::Interrupted::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto path = Write("fault.txt", content);
+        const auto copy = folder / RecoveryName(path.filename());
         if (c.container) {
             ASSERT_EQ(Crypt(path), "0|");
         }
+        const Bytes before = test::ReadBytes(path);
         auto files = std::make_shared<test::RecordingFileLayer>();
         c.arm(*files);
         engine.SetFileLayer(files);
@@ -362,8 +377,23 @@ TEST_F(ContainerTest, FileLayerFaultsBecomeFileErrorsWithTheirDescription) {
         EXPECT_EQ(result.output, path);
         std::string expected = c.outcome;
         expected.replace(expected.find("PATH"), 4, path.string());
+        if (const auto at = expected.find("COPY"); at != std::string::npos)
+            expected.replace(at, 4, copy.string());
         EXPECT_EQ(test::Outcome(result), expected);
         engine.SetFileLayer(nullptr);
+
+        Engine::Settled settled;
+        EXPECT_EQ(test::Outcome(engine.SettleInterrupted(path, settled)), "0|");
+        EXPECT_EQ(settled.outcome, c.settled);
+        EXPECT_FALSE(fs::exists(copy));
+        if (c.settled == Engine::Interrupted::None || c.container) {
+            // Untouched, or back as it was.
+            EXPECT_EQ(test::ReadBytes(path), before);
+        } else {
+            // The whole container.
+            ASSERT_EQ(Crypt(path), "0|");
+            EXPECT_EQ(test::ReadBytes(path), content);
+        }
     }
 }
 
