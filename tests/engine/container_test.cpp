@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -394,6 +395,74 @@ TEST_F(ContainerTest, FileLayerFaultsBecomeFileErrorsWithTheirDescription) {
             ASSERT_EQ(Crypt(path), "0|");
             EXPECT_EQ(test::ReadBytes(path), content);
         }
+    }
+}
+
+// A disk that fills up while the recovery copy is written: the copy's writes fail as a
+// full disk fails them once `room` bytes went in (0: at its trailer, the last write).
+class FullCopyLayer final : public test::ForwardingLayer {
+public:
+    explicit FullCopyLayer(std::uint64_t room) : room_(room) {}
+    std::unique_ptr<OpenFile> CreateNew(const fs::path& path) override {
+        return std::make_unique<File>(room_, real().CreateNew(path), path);
+    }
+
+private:
+    class File final : public test::ForwardingFile {
+    public:
+        File(std::uint64_t room, std::unique_ptr<OpenFile> real, fs::path path)
+            : ForwardingFile(std::move(real), std::move(path)), room_(room) {}
+        void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) override {
+            const bool trailer = count >= 8 && std::memcmp(data, "crdsDONE", 8) == 0;
+            if (room_ == 0 ? trailer : offset + count > room_)
+                throw RuntimeError(ErrorNumber::DiskFull, DescribeFileError("Disk full", path()));
+            ForwardingFile::Write(offset, data, count);
+        }
+
+    private:
+        std::uint64_t room_;
+    };
+    std::uint64_t room_;
+};
+
+TEST_F(ContainerTest, DiskFullWhileTheCopyIsWrittenRefusesAndLeavesTheFileAlone) {
+    struct Case {
+        const char* what;
+        std::size_t size;  // from 512 KiB on, scrambling runs on two threads
+        bool container;
+        std::uint64_t room;
+    };
+    const Case cases[] = {
+        {"small, scrambling, head of the copy", 100000, false, 10},
+        {"small, scrambling, middle of the copy", 100000, false, 50000},
+        {"big, scrambling, middle of the copy", 700000, false, 300000},
+        {"big, scrambling, trailer of the copy", 700000, false, 0},
+        {"small, unscrambling", 100000, true, 50000},
+        {"big, unscrambling", 700000, true, 300000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes content = test::RandomBytes(c.size, 3);
+        const auto path = Write("full.bin", content);
+        if (c.container) {
+            ASSERT_EQ(Crypt(path), "0|");
+        }
+        const Bytes before = test::ReadBytes(path);
+        engine.SetFileLayer(std::make_shared<FullCopyLayer>(c.room));
+        const CryptResult result = engine.CryptFile(path, path, kKeyA, kKeyB);
+        engine.SetFileLayer(nullptr);
+        const std::string status = c.container ? "22" : "12";
+        EXPECT_TRUE(test::Outcome(result).starts_with(
+            status + "|File error: Not enough free space for a safe copy (needs "))
+            << test::Outcome(result);
+        EXPECT_TRUE(
+            test::Outcome(result).ends_with(" MiB): " + path.string() + " (Error " + status +
+                                            ")") ||
+            test::Outcome(result).ends_with(" KiB): " + path.string() + " (Error " + status + ")"))
+            << test::Outcome(result);
+        EXPECT_EQ(test::ReadBytes(path), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+                  1);
     }
 }
 
