@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <optional>
 
@@ -114,9 +115,12 @@ CryptStatusCode Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16stri
 CryptResult Engine::DecryptFile(const fs::path& source, const fs::path& destination,
                                 std::u16string_view keyA, std::u16string_view keyB) {
     CryptResult result = Guarded(CryptStatusCode::DecodeFileError, &source, [&] {
-        // In place, the container as it was read is kept aside for the recovery copy,
-        // which is made only once the content has come out right and the file has been
-        // opened for writing.
+        // In place, the container goes into the recovery copy as it was read, before
+        // the cipher turns it into the plain content, and reaches the disk while the
+        // content is unscrambled. Only the copy is written before the content has come
+        // out right, and a copy that could not be made is reported only once the file
+        // itself has been opened for writing, so that the file's own refusal comes
+        // first.
         std::optional<InPlaceRun> run;
         if (source.lexically_normal() == destination.lexically_normal()) {
             run.emplace(*files_, source, RecoveryDirection::Unscrambling);
@@ -130,12 +134,20 @@ CryptResult Engine::DecryptFile(const fs::path& source, const fs::path& destinat
             data = ReadWhole(*file, source, kMaxContainerSize, 0);
             file->Close();
         }
-        std::vector<std::uint8_t> before;
-        if (run)
-            before = data;
+        const std::uint64_t before = data.size();
+        std::exception_ptr copyFailure;
+        if (run) {
+            try {
+                RecoveryWriter& copy = run->StartCopy();
+                copy.Write(0, data.data(), data.size());
+                copy.StartWriteback(0, data.size());
+            } catch (...) {
+                copyFailure = std::current_exception();
+            }
+        }
         const CryptStatusCode status = Unscramble(data, keyA, keyB);
         if (status != CryptStatusCode::Success)
-            return status;
+            return status;  // the copy goes with the run
         const BusyPointer busy(*control_);
         const std::array<std::span<const std::uint8_t>, 1> pieces = {data};
         if (!run) {
@@ -143,13 +155,15 @@ CryptResult Engine::DecryptFile(const fs::path& source, const fs::path& destinat
             return CryptStatusCode::Success;
         }
         try {
-            // The file grows only where the plain content is the longer.
-            if (data.size() > before.size()) {
-                run->RequireRoom(RoomInPlace(before.size(), before.size(), data.size(), source));
-            }
             run->OpenTarget();
-            RecoveryWriter& copy = run->StartCopy();
-            copy.Write(0, before.data(), before.size());
+            if (copyFailure)
+                std::rethrow_exception(copyFailure);
+            // The copy takes its room already; the file grows only where the plain
+            // content is the longer.
+            if (data.size() > before) {
+                run->RequireRoom(data.size() - before,
+                                 RoomInPlace(before, before, data.size(), source));
+            }
             run->Seal();
             WriteInPlace(run->Target(), pieces);
             run->Done();
