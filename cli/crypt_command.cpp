@@ -52,9 +52,9 @@ int RunCrypt(const CryptOptions& options) {
     CryptControl control;
     // Ctrl-C (or SIGTERM, SIGHUP) asks the engine to cancel at its next checkpoint, which
     // leaves the file as it was. The engine is busy while it reads and writes the file:
-    // a signal then waits, so that the file in place is never left half rewritten. A
-    // big file is written while the cipher runs, so a signal waiting then still cancels:
-    // the engine puts the old content back, and the signal is taken once it is whole.
+    // a signal then waits, so that the file in place is never left half rewritten.
+    // What no signal handler can hold back (a kill, a power cut) the recovery copy
+    // settled below covers.
     const StopSignals signals(StopSignals::Mode::Cancel);
     control.pumpEvents = [&control, &progress] {
         progress.Update(control.progress);

@@ -12,17 +12,21 @@
 // counts and every 5000 bytes enciphered, as in the single-threaded path; while
 // waiting for the other thread, this one still pumps events.
 //
-// In place, the container is written while the cipher runs, so a cancel or a failure
-// after the first write puts the old content back, from memory: the read content is
-// kept until the end (the HE3 block lives beside it, as in the single-threaded path
-// while it packs), and a content of one value repeated, whose block is enciphered in
-// place, is written back from that value. A separate destination is written only
-// after the cipher pass, so that a cancel leaves it as it was.
+// In place, the container is written while the cipher runs: for a crypt, into the
+// recovery copy beside the file (in_place_run.h), and over the file itself only once
+// the copy is whole and flushed; for an open file of the deletion sequence, over the
+// file. Either way a cancel or a failure after the file's first write puts the old
+// content back, from memory: the read content is kept until the end (the HE3 block
+// lives beside it, as in the single-threaded path while it packs), and a content of
+// one value repeated, whose block is enciphered in place, is written back from that
+// value. A separate destination is written only after the cipher pass, so that a
+// cancel leaves it as it was.
 //
-// The busy pointer is on while the file is read and, in place, for as long as it is
-// not whole: from the first write until the container is complete or the old content
-// is back. The second thread starts while it is on, so a host that holds back signals
-// while busy holds them back from that thread too.
+// The busy pointer is on while the file is read and for as long as the file itself is
+// not whole: for a crypt in place from the end of the cipher pass until the file is
+// rewritten; for an open file from the first write until the container is complete or
+// the old content is back. The second thread starts while it is on, so a host that
+// holds back signals while busy holds them back from that thread too.
 
 #include <algorithm>
 #include <chrono>
