@@ -451,18 +451,12 @@ TEST_F(StoppedTest, FailedWriteAnywhereLeavesTheFileAsItWas) {
 }
 
 TEST_F(StoppedTest, FileThatCannotBePutBackKeepsItsCopyForTheNextRun) {
-    // The writes of the recovery copy come first; the file's own follow once it is
-    // whole: head, data and trailer, three writes.
+    // The file's own writes (head, data, trailer) come once the recovery copy is whole;
+    // from its second one on every write fails, the putting back too.
     const Bytes content = Content(Kind::Random, 600000, 6);
     Prepare(content);
-    ASSERT_EQ(Run(), "0|");
-    const int copyWrites = files->Count(FaultFileLayer::kWrite) - 3;
-    ASSERT_GE(copyWrites, 3);
-
-    files = std::make_shared<FaultFileLayer>();
-    engine.SetFileLayer(files);
-    Prepare(content);
-    files->FailAt(FaultFileLayer::kWrite, copyWrites + 2, "Disk full", true);
+    files->sparesCopies = true;
+    files->FailAt(FaultFileLayer::kWrite, 2, "Disk full", true);
     EXPECT_EQ(Run(), WithPath("12|File error: Disk full: PATH; Disk full: PATH; its scrambled "
                               "form is kept whole in COPY, and the next crypt of the file "
                               "finishes the scrambling (Error 12)"));
