@@ -52,9 +52,9 @@ int RunCrypt(const CryptOptions& options) {
     CryptControl control;
     // Ctrl-C (or SIGTERM, SIGHUP) asks the engine to cancel at its next checkpoint, which
     // leaves the file as it was. The engine is busy while it reads and writes the file:
-    // a signal then waits, so that the file in place is never left half rewritten. A
-    // big file is written while the cipher runs, so a signal waiting then still cancels:
-    // the engine puts the old content back, and the signal is taken once it is whole.
+    // a signal then waits, so that the file in place is never left half rewritten.
+    // What no signal handler can hold back (a kill, a power cut) the recovery copy
+    // settled below covers.
     const StopSignals signals(StopSignals::Mode::Cancel);
     control.pumpEvents = [&control, &progress] {
         progress.Update(control.progress);
@@ -63,6 +63,26 @@ int RunCrypt(const CryptOptions& options) {
     };
     control.setBusyPointer = [](bool busy) { StopSignals::Hold(busy); };
     Engine engine(control);
+    // A run in place that was killed, or cut off by a power loss, left a recovery copy
+    // beside the file: settled first. A finished scrambling is what was asked for then,
+    // so the run ends there; after a roll back the file is as it was, and the run goes
+    // on to do what it was asked.
+    Engine::Settled settled;
+    const CryptResult settling = engine.SettleInterrupted(source, settled);
+    if (settling.CryptStatus != CryptStatusCode::Success) {
+        std::cerr << ShownText(settling.CryptMessage) << '\n';
+        return StatusNumber(settling.CryptStatus);
+    }
+    if (settled.outcome != Engine::Interrupted::None) {
+        const std::string what = !settled.scrambling   ? "crypt"
+                                 : *settled.scrambling ? "scrambling"
+                                                       : "unscrambling";
+        const bool finished = settled.outcome == Engine::Interrupted::Finished;
+        std::cerr << "crds-cli: " << (finished ? "finished" : "rolled back") << " the interrupted "
+                  << what << " of " << ShownText(PathUtf8(source)) << '\n';
+        if (finished)
+            return 0;
+    }
     const CryptResult result =
         engine.CryptFile(source, destination, Utf8ToUtf16(options.keyA), Utf8ToUtf16(options.keyB));
 

@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <optional>
 
 #include "engine/engine.h"
 #include "engine/he3.h"
+#include "engine/in_place_run.h"
+#include "engine/recovery_copy.h"
 #include "platform/runtime_error.h"
 
 namespace crds {
@@ -111,6 +115,18 @@ CryptStatusCode Engine::Unscramble(std::vector<std::uint8_t>& data, std::u16stri
 CryptResult Engine::DecryptFile(const fs::path& source, const fs::path& destination,
                                 std::u16string_view keyA, std::u16string_view keyB) {
     CryptResult result = Guarded(CryptStatusCode::DecodeFileError, &source, [&] {
+        // In place, the container goes into the recovery copy as it was read, before
+        // the cipher turns it into the plain content, and reaches the disk while the
+        // content is unscrambled. Only the copy is written before the content has come
+        // out right, and a copy that could not be made is reported only once the file
+        // itself has been opened for writing, so that the file's own refusal comes
+        // first.
+        std::optional<InPlaceRun> run;
+        if (source.lexically_normal() == destination.lexically_normal()) {
+            run.emplace(*files_, source, RecoveryDirection::Unscrambling);
+            const std::uint64_t size = files_->Inspect(source).size;
+            run->RequireRoom(RoomInPlace(size, size, size, source));
+        }
         std::vector<std::uint8_t> data;
         {
             const BusyPointer busy(*control_);
@@ -118,12 +134,42 @@ CryptResult Engine::DecryptFile(const fs::path& source, const fs::path& destinat
             data = ReadWhole(*file, source, kMaxContainerSize, 0);
             file->Close();
         }
+        const std::uint64_t before = data.size();
+        std::exception_ptr copyFailure;
+        if (run) {
+            try {
+                RecoveryWriter& copy = run->StartCopy();
+                copy.Write(0, data.data(), data.size());
+                copy.StartWriteback(0, data.size());
+            } catch (...) {
+                copyFailure = std::current_exception();
+            }
+        }
         const CryptStatusCode status = Unscramble(data, keyA, keyB);
         if (status != CryptStatusCode::Success)
-            return status;
+            return status;  // the copy goes with the run
         const BusyPointer busy(*control_);
         const std::array<std::span<const std::uint8_t>, 1> pieces = {data};
-        WriteInPlace(*files_, destination, pieces);
+        if (!run) {
+            WriteInPlace(*files_, destination, pieces);
+            return CryptStatusCode::Success;
+        }
+        try {
+            run->OpenTarget();
+            if (copyFailure)
+                std::rethrow_exception(copyFailure);
+            // The copy takes its room already; the file grows only where the plain
+            // content is the longer.
+            if (data.size() > before) {
+                run->RequireRoom(data.size() - before,
+                                 RoomInPlace(before, before, data.size(), source));
+            }
+            run->Seal();
+            WriteInPlace(run->Target(), pieces);
+            run->Done();
+        } catch (...) {
+            run->Raise();
+        }
         return CryptStatusCode::Success;
     });
     result.output = result.Succeeded() ? destination : source;

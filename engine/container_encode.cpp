@@ -9,10 +9,13 @@
 #include <cmath>
 #include <functional>
 #include <new>
+#include <optional>
 
 #include "engine/codepage.h"
 #include "engine/engine.h"
 #include "engine/he3.h"
+#include "engine/in_place_run.h"
+#include "engine/recovery_copy.h"
 #include "platform/runtime_error.h"
 
 namespace crds {
@@ -134,6 +137,14 @@ CryptStatusCode Engine::EncryptFileSteps(const fs::path& source, const fs::path&
             return *status;
         // Without a second thread the same work runs on this one.
     }
+    // In place, the room for the copy is known to be there before anything is read.
+    std::optional<InPlaceRun> run;
+    if (source.lexically_normal() == destination.lexically_normal()) {
+        run.emplace(*files_, source, RecoveryDirection::Scrambling);
+        const std::uint64_t size = files_->Inspect(source).size;
+        const std::uint64_t bound = ContainerBound(size, ExtensionOf(source));
+        run->RequireRoom(RoomInPlace(bound, size, bound, source.filename()));
+    }
     Container container;
     {
         const BusyPointer busy(*control_);
@@ -143,13 +154,40 @@ CryptStatusCode Engine::EncryptFileSteps(const fs::path& source, const fs::path&
     }
     if (!Scramble(container, ExtensionOf(source), keyA, keyB))
         return CryptStatusCode::EncodeCancelled;
-    {
-        const BusyPointer busy(*control_);
-        const std::array<std::span<const std::uint8_t>, 4> pieces = {
-            BannerBytes(), container.header, container.data, container.trailer};
+    const BusyPointer busy(*control_);
+    const std::array<std::span<const std::uint8_t>, 4> pieces = {BannerBytes(), container.header,
+                                                                 container.data, container.trailer};
+    if (!run) {
         WriteInPlace(*files_, destination, pieces);
+        return CryptStatusCode::Success;
+    }
+    try {
+        run->OpenTarget();
+        RecoveryWriter& copy = run->StartCopy();
+        for (const auto piece : pieces)
+            copy.Write(copy.Size(), piece.data(), piece.size());
+        run->Seal();
+        WriteInPlace(run->Target(), pieces);
+        run->Done();
+    } catch (...) {
+        run->Raise();
     }
     return CryptStatusCode::Success;
+}
+
+std::uint64_t Engine::ContainerBound(std::uint64_t size, std::u16string_view extension) {
+    // The stored form is the longest HE3 block; an extension character is one byte.
+    return kBannerSize + kCheckBlockMax + extension.size() + 1 + size + kHe3StoredOverhead +
+           kTrailerSize;
+}
+
+std::uint64_t Engine::RoomInPlace(std::uint64_t copy, std::uint64_t before, std::uint64_t after,
+                                  const fs::path& path) {
+    RecoveryHead head;
+    const std::u8string name = path.filename().u8string();
+    head.name.assign(name.size(), ' ');
+    return RecoveryHeadSize(head) + copy + kRecoveryTrailerSize +
+           (after > before ? after - before : 0);
 }
 
 CryptResult Engine::ScrambleOpenFile(OpenFile& file, const fs::path& shown,

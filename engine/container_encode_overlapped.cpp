@@ -12,17 +12,21 @@
 // counts and every 5000 bytes enciphered, as in the single-threaded path; while
 // waiting for the other thread, this one still pumps events.
 //
-// In place, the container is written while the cipher runs, so a cancel or a failure
-// after the first write puts the old content back, from memory: the read content is
-// kept until the end (the HE3 block lives beside it, as in the single-threaded path
-// while it packs), and a content of one value repeated, whose block is enciphered in
-// place, is written back from that value. A separate destination is written only
-// after the cipher pass, so that a cancel leaves it as it was.
+// In place, the container is written while the cipher runs: for a crypt, into the
+// recovery copy beside the file (in_place_run.h), and over the file itself only once
+// the copy is whole and flushed; for an open file of the deletion sequence, over the
+// file. Either way a cancel or a failure after the file's first write puts the old
+// content back, from memory: the read content is kept until the end (the HE3 block
+// lives beside it, as in the single-threaded path while it packs), and a content of
+// one value repeated, whose block is enciphered in place, is written back from that
+// value. A separate destination is written only after the cipher pass, so that a
+// cancel leaves it as it was.
 //
-// The busy pointer is on while the file is read and, in place, for as long as it is
-// not whole: from the first write until the container is complete or the old content
-// is back. The second thread starts while it is on, so a host that holds back signals
-// while busy holds them back from that thread too.
+// The busy pointer is on while the file is read and for as long as the file itself is
+// not whole: for a crypt in place from the end of the cipher pass until the file is
+// rewritten; for an open file from the first write until the container is complete or
+// the old content is back. The second thread starts while it is on, so a host that
+// holds back signals while busy holds them back from that thread too.
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +42,7 @@
 #include "engine/engine.h"
 #include "engine/he3_encoder.h"
 #include "engine/he3_format.h"
+#include "engine/in_place_run.h"
 #include "engine/scramble_worker.h"
 #include "platform/runtime_error.h"
 
@@ -138,26 +143,39 @@ std::optional<CryptStatusCode> Engine::EncryptFileOverlapped(const fs::path& sou
         input = files_->OpenRead(source);
         size = input->Size();
     }
-    // Only over the source can a cancel undo what was written while the cipher ran; a
-    // separate destination is written after the cipher pass. Either is opened for
-    // writing once the reading is over, as on one thread.
-    const bool inPlace = source.lexically_normal() == destination.lexically_normal();
-    std::unique_ptr<OpenFile> output;
+    // In place, the container goes into the recovery copy while the cipher runs, and
+    // over the file once the copy is whole; a separate destination is written after the
+    // cipher pass. Either is opened for writing once the reading is over, as on one
+    // thread.
+    std::optional<InPlaceRun> run;
+    if (source.lexically_normal() == destination.lexically_normal()) {
+        run.emplace(*files_, source, RecoveryDirection::Scrambling);
+        const std::uint64_t bound = ContainerBound(size, ExtensionOf(source));
+        run->RequireRoom(RoomInPlace(bound, size, bound, source));
+    }
     const auto openOutput = [&]() -> OpenFile* {
         input->Close();
-        if (inPlace)
-            output = files_->OpenWrite(destination);
-        return output.get();
+        if (!run)
+            return nullptr;
+        run->OpenTarget();
+        return &run->StartCopy();
     };
-    switch (ScrambleOverlapped(*input, size, openOutput, source, destination, keyA, keyB)) {
-        case Overlapped::Done:
-            if (output)
-                output->Close();
-            return CryptStatusCode::Success;
-        case Overlapped::Cancelled:
-            return CryptStatusCode::EncodeCancelled;
-        case Overlapped::NoThread:
-            break;
+    try {
+        switch (ScrambleOverlapped(*input, size, openOutput, source, destination, keyA, keyB,
+                                   run ? &*run : nullptr)) {
+            case Overlapped::Done:
+                if (run)
+                    run->Done();
+                return CryptStatusCode::Success;
+            case Overlapped::Cancelled:
+                return CryptStatusCode::EncodeCancelled;  // the copy goes with the run
+            case Overlapped::NoThread:
+                break;
+        }
+    } catch (...) {
+        if (run)
+            run->Raise();
+        throw;
     }
     return std::nullopt;
 }
@@ -181,7 +199,8 @@ std::optional<CryptStatusCode> Engine::ScrambleOpenFileOverlapped(OpenFile& file
 Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t size,
                                               const std::function<OpenFile*()>& readDone,
                                               const fs::path& shown, const fs::path& destination,
-                                              std::u16string_view keyA, std::u16string_view keyB) {
+                                              std::u16string_view keyA, std::u16string_view keyB,
+                                              InPlaceRun* run) {
     // Out here, before the worker, whose end (also on a failure) comes first: it works
     // on these, and the put back reads the content.
     He3Encoder encoder;
@@ -192,9 +211,14 @@ Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t siz
     busy.emplace(*control_);
     std::unique_ptr<ScrambleWorker> worker;
     bool putBackTried = false;
+    bool canPutBack = true;
     const auto stopped = [&] {
         putBackTried = true;
-        StopAndPutBack(*worker, original);
+        // Before the copy is whole the file itself is untouched.
+        if (run != nullptr)
+            worker->Stop();
+        else
+            StopAndPutBack(*worker, original);
         return Overlapped::Cancelled;
     };
     try {
@@ -238,7 +262,6 @@ Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t siz
         encoder.Plan(static_cast<std::int32_t>(n));
 
         std::uint8_t* block = nullptr;
-        bool canPutBack = true;
         if (encoder.Stored()) {
             // The content already stands behind the room for the identification.
             std::memcpy(plain.get(), he3::kStoredId, he3::kIdSize);
@@ -260,11 +283,12 @@ Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t siz
             ExtensionOf(shown), keyA, keyB);
         std::array<std::uint8_t, kTrailerSize>& trailer = head.trailer;
 
-        const bool writeEarly = inPlace != nullptr && canPutBack;
+        // The copy may always be written early: the file is only written once it is whole.
+        const bool writeEarly = inPlace != nullptr && (canPutBack || run != nullptr);
         if (writeEarly)
             worker->StartWriting(*inPlace, head.bytes);
-        else
-            busy.reset();  // nothing is written before the cipher pass is over
+        if (!writeEarly || run != nullptr)
+            busy.reset();  // the file is not written before the cipher pass is over
 
         // Each run waits until the other thread has packed it; the enciphered bytes go
         // back to it for writing.
@@ -286,6 +310,13 @@ Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t siz
             worker->Finish(trailer);
             while (!worker->WaitWritten(kPumpInterval))
                 control_->PumpEvents();
+            if (run != nullptr) {
+                worker->Stop();
+                run->Seal();
+                const std::array<std::span<const std::uint8_t>, 3> pieces = {
+                    head.bytes, std::span<const std::uint8_t>(block, blockSize), trailer};
+                WriteInPlace(run->Target(), pieces);
+            }
         } else {
             worker->Stop();
             const std::array<std::span<const std::uint8_t>, 3> pieces = {
@@ -298,6 +329,26 @@ Engine::Overlapped Engine::ScrambleOverlapped(OpenFile& input, std::uint64_t siz
         worker->Stop();
         return Overlapped::Done;
     } catch (...) {
+        if (run != nullptr) {
+            // Once the copy is sealed the file may be partly rewritten: it is put back
+            // from memory where it can be, and the copy then goes; otherwise the copy
+            // stays for the next run (InPlaceRun::Raise says so).
+            if (worker)
+                worker->Stop();
+            if (run->Sealed() && canPutBack) {
+                const std::exception_ptr failure = std::current_exception();
+                try {
+                    PutBack(run->Target(), original);
+                    run->Abandon();
+                } catch (const RuntimeError& putBack) {
+                    throw WithPutBackFailure(failure, putBack, shown);
+                } catch (const std::exception& putBack) {
+                    throw WithPutBackFailure(
+                        failure, RuntimeError(ErrorNumber::PathFileAccess, putBack.what()), shown);
+                }
+            }
+            throw;
+        }
         if (worker && !putBackTried) {
             const std::exception_ptr failure = std::current_exception();
             try {

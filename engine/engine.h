@@ -34,6 +34,8 @@
 
 namespace crds {
 
+class InPlaceRun;
+
 // What DetectFormat finds.
 enum SourceFormat : int {
     kPlainFile = 0,
@@ -77,6 +79,22 @@ public:
     // container holding `extension` in its header.
     CryptResult ScrambleBytes(std::vector<std::uint8_t>& data, std::u16string_view extension,
                               std::u16string_view keyA, std::u16string_view keyB);
+
+    // A run in place (CryptFile or ScrambleFile with the destination the source) writes
+    // a recovery copy beside the file before it rewrites it (in_place_run.h), so that a
+    // kill or a power cut never leaves neither the old file nor the whole new one. The
+    // next run settles what such a run left: a whole copy of a scrambling is written in
+    // place (Finished); a copy not yet whole is removed, and a whole copy of an
+    // unscrambling written back, since the plain result cannot be had from it
+    // (RolledBack). A copy whose head names another file is left alone with status 12.
+    // Nothing there: None, status 0.
+    enum class Interrupted { None, Finished, RolledBack };
+    struct Settled {
+        Interrupted outcome = Interrupted::None;
+        // What the interrupted run did, when its copy says so.
+        std::optional<bool> scrambling;
+    };
+    CryptResult SettleInterrupted(const std::filesystem::path& target, Settled& settled);
 
     // The steps of CryptFile, public for hosts and tests.
     static bool KeyUsable(std::u16string_view key);
@@ -168,11 +186,19 @@ private:
     // nothing, and then it goes to `destination` after the cipher pass. Raises on
     // failure, once the old content of the file in place is back.
     enum class Overlapped { Done, Cancelled, NoThread };
+    // With `run`, what `readDone` gives is the run's recovery copy: once it is whole,
+    // the run is sealed and the file rewritten in place from memory.
     Overlapped ScrambleOverlapped(OpenFile& input, std::uint64_t size,
                                   const std::function<OpenFile*()>& readDone,
                                   const std::filesystem::path& shown,
                                   const std::filesystem::path& destination,
-                                  std::u16string_view keyA, std::u16string_view keyB);
+                                  std::u16string_view keyA, std::u16string_view keyB,
+                                  InPlaceRun* run = nullptr);
+    // The most a container of `size` plain bytes named with `extension` can take, and
+    // the room a run in place needs for its copy and the file's growth.
+    static std::uint64_t ContainerBound(std::uint64_t size, std::u16string_view extension);
+    static std::uint64_t RoomInPlace(std::uint64_t copy, std::uint64_t before, std::uint64_t after,
+                                     const std::filesystem::path& path);
     // A checkpoint of a cipher pass; `last` is the pass's last index (no progress
     // when it is 0). True when the host asked to cancel.
     bool CipherCheckpoint(std::size_t index, std::size_t last, double scale, double offset);

@@ -2,10 +2,10 @@
 // The second thread of an overlapped scrambling. It reads and counts pieces of the
 // source beside the caller, each thread taking the next piece not yet taken; packs the
 // HE3 data in pieces once the caller has planned the block; and, when the file is
-// scrambled in place, writes the container over it while the caller enciphers: the
-// head at once, each enciphered piece as it is handed over, the old tail beyond the
-// container with random bytes in between, and at the end the trailer, the flush and
-// the cut.
+// scrambled in place, writes the container while the caller enciphers, over the file or
+// into its recovery copy: the head at once, each enciphered piece as it is handed over,
+// the old tail beyond the container with random bytes in between, and at the end the
+// trailer, the flush and the cut.
 //
 // The caller's thread keeps the host's side (pumping events, the cancel flag, the
 // progress): it waits for a stage with a time limit and pumps in between. Positions

@@ -57,6 +57,10 @@ void FileLayer::FlushFolder(const FolderHandle& folder) {
     platform::FlushFolder(folder);
 }
 
+std::unique_ptr<OpenFile> FileLayer::CreateNew(const fs::path& path) {
+    return CreateNewFile(path);
+}
+
 std::string DescribeFileError(const char* what, const fs::path& path) {
     return std::string(what) + ": " + path.string();
 }

@@ -84,6 +84,9 @@ public:
     virtual void RemoveAt(const FolderHandle& folder, const std::filesystem::path& name,
                           NativeFile open);
     virtual void FlushFolder(const FolderHandle& folder);
+    // A regular file made anew at `path` for writing (CreateNewFile below), for the
+    // recovery copy written beside a file before it is rewritten in place.
+    virtual std::unique_ptr<OpenFile> CreateNew(const std::filesystem::path& path);
 };
 
 // The operating system's files.

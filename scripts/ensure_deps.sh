@@ -15,8 +15,8 @@ crds_windows_packages=(g++-mingw-w64-x86-64-posix wine64 googletest)
 # installation and the package (desktop-file-validate, appstreamcli, lintian, man's
 # warnings, bash completion, dpkg-shlibdeps), the GObject bindings that read the Nemo
 # action and load the GNOME Files extension with the real Nautilus interfaces, and
-# strace to see what the installed program reads and to kill a delete run at each of its
-# writes; the file systems of the acceptance tests' loop images and GNU time for the
+# strace to see what the installed program reads and to kill a delete run or a crypt at
+# each of its writes; the file systems of the acceptance tests' loop images and GNU time for the
 # benchmarks' peak memory; the JSON Schema checker for the deletion report; a virtual
 # display, the accessibility bus, its Python bindings and xdotool for the window's run by
 # keys on that bus; and the Windows packages.

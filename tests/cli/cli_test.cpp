@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@
 #include "engine/container_format.h"
 #include "engine/keys.h"
 #include "engine/name_scrambler.h"
+#include "engine/recovery_copy.h"
+#include "platform/file_io.h"
+#include "platform/folder_entries.h"
 
 extern char** environ;
 
@@ -285,6 +289,116 @@ TEST(CliTest, StatusIsTheExitCodeAndItsMessageGoesToStderr) {
         EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(ReadText(scratch / "target"), "target");
+}
+
+// The recovery copy an interrupted run in place left beside `target`: `bytes` after its
+// head, sealed with its trailer when `whole`; `other` names another file in its head.
+void LeaveCopy(const fs::path& target, RecoveryDirection direction, const std::string& bytes,
+               bool whole, bool other = false) {
+    const auto state = platform::LookAtPath(target);
+    ASSERT_TRUE(state.has_value());
+    RecoveryHead head;
+    head.direction = direction;
+    head.identity = state->identity;
+    head.identity.object += other ? 1 : 0;
+    head.length = state->size;
+    head.name = target.filename().string();
+    RecoveryWriter copy(CreateNewFile(target.parent_path() / RecoveryName(target.filename())),
+                        head);
+    copy.Write(0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (whole)
+        copy.Flush();
+    copy.Close();
+}
+
+TEST(CliTest, CryptSettlesWhatAnInterruptedRunInPlaceLeft) {
+    Scratch scratch;
+    const std::string plain = RandomText(3000);
+    WriteText(scratch / "plain", plain);
+    ASSERT_EQ(
+        RunCli(scratch, {"crypt", (scratch / "plain").string(), (scratch / "c").string()}).exitCode,
+        0);
+    const std::string container = ReadText(scratch / "c");
+    const std::size_t half = container.size() / 2;
+    // The file half rewritten in place: the new bytes over the old.
+    const auto over = [](const std::string& old, const std::string& fresh, std::size_t count) {
+        std::string text = old;
+        text.replace(0, count, fresh.substr(0, count));
+        return text;
+    };
+    enum class End { TheContainer, Scrambled, Plain, Untouched };
+    struct Case {
+        const char* what;
+        std::string file;  // what the interrupted run left of it
+        std::function<void(const fs::path&)> leave;
+        int exitCode;
+        const char* message;  // PATH the file, COPY its recovery copy
+        End end;
+    };
+    const auto dir = RecoveryDirection::Scrambling;
+    const auto back = RecoveryDirection::Unscrambling;
+    const Case cases[] = {
+        {"scrambling, copy whole", over(plain, container, half),
+         [&](const fs::path& f) { LeaveCopy(f, dir, container, true); }, 0,
+         "crds-cli: finished the interrupted scrambling of PATH\n", End::TheContainer},
+        {"scrambling, copy not whole", plain,
+         [&](const fs::path& f) { LeaveCopy(f, dir, container.substr(0, half), false); }, 0,
+         "crds-cli: rolled back the interrupted scrambling of PATH\n", End::Scrambled},
+        {"unscrambling, copy whole", over(container, plain, half),
+         [&](const fs::path& f) { LeaveCopy(f, back, container, true); }, 0,
+         "crds-cli: rolled back the interrupted unscrambling of PATH\n", End::Plain},
+        {"copy whose head was cut short", plain,
+         [&](const fs::path& f) {
+             WriteText(f.parent_path() / RecoveryName(f.filename()), "crdsCO");
+         },
+         0, "crds-cli: rolled back the interrupted crypt of PATH\n", End::Scrambled},
+        {"copy of another file", over(plain, container, half),
+         [&](const fs::path& f) { LeaveCopy(f, dir, container, true, true); }, 12,
+         "File error: Stray file where the recovery copy belongs, left alone: COPY (Error 12)\n",
+         End::Untouched},
+        {"no copy at all", plain,
+         [&](const fs::path& f) {
+             WriteText(f.parent_path() / RecoveryName(f.filename()), "notes");
+         },
+         12,
+         "File error: Stray file where the recovery copy belongs, left alone: COPY (Error 12)\n",
+         End::Untouched},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Scratch place;
+        const auto path = place / "doc.txt";
+        const auto copy = place / RecoveryName(path.filename());
+        WriteText(path, c.file);
+        c.leave(path);
+        const std::string left = ReadText(copy);
+
+        const Result result = RunCli(place, {"crypt", path.string()});
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        std::string message = Expected(path, c.message);
+        if (const auto at = message.find("COPY"); at != std::string::npos)
+            message.replace(at, 4, copy.string());
+        EXPECT_EQ(result.err, message);
+        switch (c.end) {
+            case End::TheContainer:
+                EXPECT_EQ(ReadText(path), container);
+                break;
+            case End::Scrambled:
+                ASSERT_TRUE(ReadText(path).starts_with(kBannerText));
+                ASSERT_EQ(
+                    RunCli(place, {"crypt", path.string(), (place / "out").string()}).exitCode, 0);
+                EXPECT_EQ(ReadText(place / "out"), plain);
+                break;
+            case End::Plain:
+                EXPECT_EQ(ReadText(path), plain);
+                break;
+            case End::Untouched:
+                EXPECT_EQ(ReadText(path), c.file);
+                EXPECT_EQ(ReadText(copy), left);
+                break;
+        }
+        EXPECT_EQ(fs::exists(copy), c.end == End::Untouched);
+    }
 }
 
 TEST(CliTest, KeysCanBeChosen) {

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/he3.h"
 #include "engine/keys.h"
+#include "engine/recovery_copy.h"
 #include "platform/folder_handle.h"
 #include "support/container_fixture.h"
 #include "support/fault_file_layer.h"
@@ -292,7 +293,10 @@ TEST_F(OverlapTest, ProgressRisesThroughCountingThenTheCipherPass) {
         EXPECT_LE(control.progress, 100);
         // 300 counting checkpoints reach 6, the cipher pass takes it from there.
         EXPECT_NE(std::find(seen.begin(), seen.end(), 6), seen.end());
-        EXPECT_EQ(busy, (std::vector<bool>{true, false, true, false}));
+        // Busy while the file is opened, while it is read, and from the end of the
+        // cipher pass until it is rewritten: during the pass only the recovery copy is
+        // written, and the file itself is untouched.
+        EXPECT_EQ(busy, (std::vector<bool>{true, false, true, false, true, false}));
     }
 }
 
@@ -323,8 +327,11 @@ protected:
     std::string WithPath(std::string text) const {
         for (std::size_t at; (at = text.find("PATH")) != std::string::npos;)
             text.replace(at, 4, path.string());
+        for (std::size_t at; (at = text.find("COPY")) != std::string::npos;)
+            text.replace(at, 4, Copy().string());
         return text;
     }
+    fs::path Copy() const { return folder / RecoveryName(path.filename()); }
     // Cancels at the first pump that sees `progress`, once `wanted` writes went out.
     void CancelAt(std::int16_t progress, int wanted = 0) {
         control.pumpEvents = [this, progress, wanted] {
@@ -388,7 +395,9 @@ TEST_F(StoppedTest, FaultInTheMiddleOfAStageLeavesTheFileAsItWas) {
     const Case cases[] = {
         {"reading", Kind::Random, FaultFileLayer::kRead, 20, "Device I/O error"},
         {"reading the last piece", Kind::Text, FaultFileLayer::kRead, 38, "Device I/O error"},
-        {"flushing", Kind::Random, FaultFileLayer::kFlush, 1, "Device I/O error"},
+        // Flushes 1 and 2 are the recovery copy's, 3 the file's own.
+        {"flushing the copy", Kind::Random, FaultFileLayer::kFlush, 1, "Device I/O error"},
+        {"flushing", Kind::Random, FaultFileLayer::kFlush, 3, "Device I/O error"},
         {"cutting the old tail", Kind::Text, FaultFileLayer::kTruncate, 1, "Device I/O error"},
     };
     for (const auto& c : cases) {
@@ -397,8 +406,11 @@ TEST_F(StoppedTest, FaultInTheMiddleOfAStageLeavesTheFileAsItWas) {
         engine.SetFileLayer(files);
         files->FailAt(c.call, c.n, c.error);
         Prepare(Content(c.kind, 600000, 5));
-        EXPECT_EQ(Run(), WithPath(std::string("12|File error: ") + c.error + ": PATH (Error 12)"));
+        const std::string shown = std::string(c.what) == "flushing the copy" ? "COPY" : "PATH";
+        EXPECT_EQ(Run(), WithPath(std::string("12|File error: ") + c.error + ": " + shown +
+                                  " (Error 12)"));
         EXPECT_TRUE(test::ReadBytes(path) == before);
+        EXPECT_FALSE(fs::exists(Copy()));
         if (c.call == FaultFileLayer::kRead) {
             EXPECT_EQ(files->Count(FaultFileLayer::kOpenWrite), 0);
         }
@@ -425,19 +437,40 @@ TEST_F(StoppedTest, FailedWriteAnywhereLeavesTheFileAsItWas) {
             Prepare(content);
             const std::string outcome = Run();
             // The pieces may come in fewer writes this time, so the fault may not fire.
+            // A write of the recovery copy fails naming the copy, one of the file naming
+            // the file, whose old content is then put back from memory.
             if (outcome != "0|") {
-                EXPECT_EQ(outcome, WithPath("12|File error: Disk full: PATH (Error 12)"));
+                EXPECT_TRUE(outcome == WithPath("12|File error: Disk full: PATH (Error 12)") ||
+                            outcome == WithPath("12|File error: Disk full: COPY (Error 12)"))
+                    << outcome;
                 EXPECT_TRUE(test::ReadBytes(path) == before);
             }
+            EXPECT_FALSE(fs::exists(Copy()));
         }
     }
 }
 
-TEST_F(StoppedTest, FileThatCannotBePutBackIsReportedAsSuch) {
-    Prepare(Content(Kind::Random, 600000, 6));
-    files->FailAt(FaultFileLayer::kWrite, 3, "Disk full", true);
-    EXPECT_EQ(Run(), WithPath("12|File error: Disk full: PATH; Disk full: PATH (while putting the "
-                              "file back as it was: it is left partly scrambled) (Error 12)"));
+TEST_F(StoppedTest, FileThatCannotBePutBackKeepsItsCopyForTheNextRun) {
+    // The file's own writes (head, data, trailer) come once the recovery copy is whole;
+    // from its second one on every write fails, the putting back too.
+    const Bytes content = Content(Kind::Random, 600000, 6);
+    Prepare(content);
+    files->sparesCopies = true;
+    files->FailAt(FaultFileLayer::kWrite, 2, "Disk full", true);
+    EXPECT_EQ(Run(), WithPath("12|File error: Disk full: PATH; Disk full: PATH; its scrambled "
+                              "form is kept whole in COPY, and the next crypt of the file "
+                              "finishes the scrambling (Error 12)"));
+    ASSERT_TRUE(fs::exists(Copy()));
+
+    // The next run writes the kept container in place.
+    engine.SetFileLayer(nullptr);
+    Engine::Settled settled;
+    EXPECT_EQ(test::Outcome(engine.SettleInterrupted(path, settled)), "0|");
+    EXPECT_EQ(settled.outcome, Engine::Interrupted::Finished);
+    EXPECT_EQ(settled.scrambling, true);
+    EXPECT_FALSE(fs::exists(Copy()));
+    ASSERT_EQ(Run(), "0|");
+    EXPECT_TRUE(test::ReadBytes(path) == content);
 }
 
 }  // namespace

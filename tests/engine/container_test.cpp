@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/he3.h"
 #include "engine/keys.h"
+#include "engine/recovery_copy.h"
 #include "support/container_fixture.h"
 
 namespace crds {
@@ -327,34 +329,48 @@ TEST_F(ContainerTest, WrongKeysAreDetectedAndNothingIsWritten) {
 
 TEST_F(ContainerTest, FileLayerFaultsBecomeFileErrorsWithTheirDescription) {
     const Bytes content = test::TextBytes(100000, 6);
+    // Rewriting the file fails only once its recovery copy is whole: the copy is kept,
+    // the message says where, and the next run settles it.
+    const std::string keptScrambled =
+        "; its scrambled form is kept whole in COPY, and the next crypt of the file finishes "
+        "the scrambling";
+    const std::string keptContainer =
+        "; it is kept whole as it was in COPY, and the next crypt of the file puts it back "
+        "first";
     struct Case {
         const char* what;
         bool container;  // unscramble rather than scramble
         void (*arm)(test::RecordingFileLayer&);
-        std::string outcome;  // with PATH for the file's path
+        std::string outcome;  // with PATH for the file's path, COPY for its recovery copy
+        Engine::Interrupted settled;
     };
     const Case cases[] = {
         {"read refused", false, [](test::RecordingFileLayer& f) { f.failOpenRead = true; },
-         "12|File error: Permission denied: PATH (Error 12)"},
+         "12|File error: Permission denied: PATH (Error 12)", Engine::Interrupted::None},
         {"write refused", false, [](test::RecordingFileLayer& f) { f.failOpenWrite = true; },
-         "12|File error: Permission denied: PATH (Error 12)"},
+         "12|File error: Permission denied: PATH (Error 12)", Engine::Interrupted::None},
         {"disk full", false, [](test::RecordingFileLayer& f) { f.failWritesAfter = 100; },
-         "12|File error: Disk full: PATH (Error 12)"},
+         "12|File error: Disk full: PATH" + keptScrambled + " (Error 12)",
+         Engine::Interrupted::Finished},
         {"flush fails", false, [](test::RecordingFileLayer& f) { f.failFlush = true; },
-         "12|File error: Device I/O error: PATH (Error 12)"},
+         "12|File error: Device I/O error: PATH" + keptScrambled + " (Error 12)",
+         Engine::Interrupted::Finished},
         {"disk full unscrambling", true,
          [](test::RecordingFileLayer& f) { f.failWritesAfter = 5000; },
-         "22|File error: Disk full: PATH (Error 22)"},
+         "22|File error: Disk full: PATH" + keptContainer + " (Error 22)",
+         Engine::Interrupted::RolledBack},
         {"write refused unscrambling", true,
          [](test::RecordingFileLayer& f) { f.failOpenWrite = true; },
-         "22|File error: Permission denied: PATH (Error 22)"},
+         "22|File error: Permission denied: PATH (Error 22)", Engine::Interrupted::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto path = Write("fault.txt", content);
+        const auto copy = folder / RecoveryName(path.filename());
         if (c.container) {
             ASSERT_EQ(Crypt(path), "0|");
         }
+        const Bytes before = test::ReadBytes(path);
         auto files = std::make_shared<test::RecordingFileLayer>();
         c.arm(*files);
         engine.SetFileLayer(files);
@@ -362,8 +378,91 @@ TEST_F(ContainerTest, FileLayerFaultsBecomeFileErrorsWithTheirDescription) {
         EXPECT_EQ(result.output, path);
         std::string expected = c.outcome;
         expected.replace(expected.find("PATH"), 4, path.string());
+        if (const auto at = expected.find("COPY"); at != std::string::npos)
+            expected.replace(at, 4, copy.string());
         EXPECT_EQ(test::Outcome(result), expected);
         engine.SetFileLayer(nullptr);
+
+        Engine::Settled settled;
+        EXPECT_EQ(test::Outcome(engine.SettleInterrupted(path, settled)), "0|");
+        EXPECT_EQ(settled.outcome, c.settled);
+        EXPECT_FALSE(fs::exists(copy));
+        if (c.settled == Engine::Interrupted::None || c.container) {
+            // Untouched, or back as it was.
+            EXPECT_EQ(test::ReadBytes(path), before);
+        } else {
+            // The whole container.
+            ASSERT_EQ(Crypt(path), "0|");
+            EXPECT_EQ(test::ReadBytes(path), content);
+        }
+    }
+}
+
+// A disk that fills up while the recovery copy is written: the copy's writes fail as a
+// full disk fails them once `room` bytes went in (0: at its trailer, the last write).
+class FullCopyLayer final : public test::ForwardingLayer {
+public:
+    explicit FullCopyLayer(std::uint64_t room) : room_(room) {}
+    std::unique_ptr<OpenFile> CreateNew(const fs::path& path) override {
+        return std::make_unique<File>(room_, real().CreateNew(path), path);
+    }
+
+private:
+    class File final : public test::ForwardingFile {
+    public:
+        File(std::uint64_t room, std::unique_ptr<OpenFile> real, fs::path path)
+            : ForwardingFile(std::move(real), std::move(path)), room_(room) {}
+        void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) override {
+            const bool trailer = count >= 8 && std::memcmp(data, "crdsDONE", 8) == 0;
+            if (room_ == 0 ? trailer : offset + count > room_)
+                throw RuntimeError(ErrorNumber::DiskFull, DescribeFileError("Disk full", path()));
+            ForwardingFile::Write(offset, data, count);
+        }
+
+    private:
+        std::uint64_t room_;
+    };
+    std::uint64_t room_;
+};
+
+TEST_F(ContainerTest, DiskFullWhileTheCopyIsWrittenRefusesAndLeavesTheFileAlone) {
+    struct Case {
+        const char* what;
+        std::size_t size;  // from 512 KiB on, scrambling runs on two threads
+        bool container;
+        std::uint64_t room;
+    };
+    const Case cases[] = {
+        {"small, scrambling, head of the copy", 100000, false, 10},
+        {"small, scrambling, middle of the copy", 100000, false, 50000},
+        {"big, scrambling, middle of the copy", 700000, false, 300000},
+        {"big, scrambling, trailer of the copy", 700000, false, 0},
+        {"small, unscrambling", 100000, true, 50000},
+        {"big, unscrambling", 700000, true, 300000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes content = test::RandomBytes(c.size, 3);
+        const auto path = Write("full.bin", content);
+        if (c.container) {
+            ASSERT_EQ(Crypt(path), "0|");
+        }
+        const Bytes before = test::ReadBytes(path);
+        engine.SetFileLayer(std::make_shared<FullCopyLayer>(c.room));
+        const CryptResult result = engine.CryptFile(path, path, kKeyA, kKeyB);
+        engine.SetFileLayer(nullptr);
+        const std::string status = c.container ? "22" : "12";
+        EXPECT_TRUE(test::Outcome(result).starts_with(
+            status + "|File error: Not enough free space for a safe copy (needs "))
+            << test::Outcome(result);
+        EXPECT_TRUE(
+            test::Outcome(result).ends_with(" MiB): " + path.string() + " (Error " + status +
+                                            ")") ||
+            test::Outcome(result).ends_with(" KiB): " + path.string() + " (Error " + status + ")"))
+            << test::Outcome(result);
+        EXPECT_EQ(test::ReadBytes(path), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+                  1);
     }
 }
 

@@ -35,6 +35,7 @@
 #include "engine/codepage.h"
 #include "engine/engine.h"
 #include "engine/keys.h"
+#include "engine/recovery_copy.h"
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/run_summary.h"
 #include "files/deletion/scrambled_name.h"
@@ -627,14 +628,26 @@ TEST_F(FaultTest, InjectedWriteFaultsAreNeverReportedAsOverwritten) {
             c.fault(*layer);
 
             // The engine alone: the status says the file was not rewritten, and the file
-            // keeps at least its length (never cut short without a word).
+            // keeps at least its length (never cut short without a word). A failure once
+            // the file is being rewritten keeps the recovery copy beside it, which the
+            // next crypt finishes from.
             Engine engine;
             engine.SetFileLayer(layer);
             const CryptResult result = engine.CryptFile(file, file, kKeyA, kKeyB);
             EXPECT_EQ(StatusNumber(result.CryptStatus), 12);
+            const fs::path copy = work_ / RecoveryName(file.filename());
+            const std::string kept = fs::exists(copy) ? "; its scrambled form is kept whole in " +
+                                                            copy.string() +
+                                                            ", and the next crypt of the file "
+                                                            "finishes the scrambling"
+                                                      : "";
+            EXPECT_EQ(kept.empty(), std::string(c.label) == "write denied");
             EXPECT_EQ(result.CryptMessage, std::string("File error: ") + c.description + ": " +
-                                               file.string() + " (Error 12)");
+                                               file.string() + kept + " (Error 12)");
             EXPECT_GE(fs::file_size(file), content.size());
+            Engine::Settled settled;
+            EXPECT_TRUE(Engine().SettleInterrupted(file, settled).Succeeded());
+            EXPECT_FALSE(fs::exists(copy));
 
             // The whole sequence: deleted, and said to be deleted without being overwritten.
             layer->written = 0;
@@ -683,11 +696,12 @@ TEST_F(FaultTest, FileSizeLimitStopsTheWriteHalfWayAndTheStatusSaysSo) {
             return EngineOutcome(engine.CryptFile(engineFile, engineFile, kKeyA, kKeyB));
         });
         ASSERT_TRUE(engineResult.has_value()) << "the engine did not survive the limit";
-        EXPECT_EQ(*engineResult,
-                  "12|File error: File too large: " + engineFile.string() + " (Error 12)");
-        // Partly overwritten, as the status says, and not cut short.
-        EXPECT_EQ(fs::file_size(engineFile), c.content.size());
-        EXPECT_NE(ReadAll(engineFile), c.content);
+        // The limit stops the recovery copy, written before the file: the file is left
+        // as it was, and nothing beside it.
+        const fs::path copy = work_ / RecoveryName(engineFile.filename());
+        EXPECT_EQ(*engineResult, "12|File error: File too large: " + copy.string() + " (Error 12)");
+        EXPECT_EQ(ReadAll(engineFile), c.content);
+        EXPECT_FALSE(fs::exists(copy));
 
         const auto runResult = test::RunInChildProcess(limits, [&] {
             Engine engine;

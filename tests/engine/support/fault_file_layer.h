@@ -48,6 +48,15 @@ public:
         Enter(kOpenWrite, folder.PathOf(name));
         return std::make_unique<File>(*this, real().OpenUpdate(folder, name), folder.PathOf(name));
     }
+    // The recovery copy of a run in place, counted as an open for writing too; with
+    // `sparesCopies`, neither counted nor failed.
+    bool sparesCopies = false;
+    std::unique_ptr<OpenFile> CreateNew(const std::filesystem::path& path) override {
+        if (sparesCopies)
+            return real().CreateNew(path);
+        Enter(kOpenWrite, path);
+        return std::make_unique<File>(*this, real().CreateNew(path), path);
+    }
 
 private:
     struct Fault {
