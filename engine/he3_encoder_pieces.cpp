@@ -33,15 +33,16 @@ namespace {
 // Packs `size` bytes' codes, kPerStore codes between two 8-byte stores: the caller picks
 // kPerStore so that 7 pending bits plus kPerStore longest codes fit in 63 bits.
 template <std::size_t kPerStore>
-void PackRange(const std::uint8_t* p, std::size_t size, const std::uint64_t* codeBits,
-               const std::uint8_t* codeLengths, he3::BitWriter& writer) {
+[[gnu::always_inline]] inline void PackGroups(const std::uint8_t* p, std::size_t size,
+                                              const std::uint64_t* codeBits,
+                                              const std::uint8_t* codeLengths,
+                                              he3::BitWriter& writer) {
     he3::BitWriter w = writer;  // a local copy stays in registers
     std::size_t i = 0;
     for (; i + kPerStore <= size; i += kPerStore) {
-        [&]<std::size_t... J>(std::index_sequence<J...>) {
-            (w.Add(codeBits[p[i + J]], codeLengths[p[i + J]]), ...);
-        }
-        (std::make_index_sequence<kPerStore>{});
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < kPerStore; ++j)
+            w.Add(codeBits[p[i + j]], codeLengths[p[i + j]]);
         w.Flush();
     }
     for (; i < size; ++i) {
@@ -50,6 +51,38 @@ void PackRange(const std::uint8_t* p, std::size_t size, const std::uint64_t* cod
     }
     writer = w;
 }
+
+using PackRange = void (*)(const std::uint8_t*, std::size_t, const std::uint64_t*,
+                           const std::uint8_t*, he3::BitWriter&);
+
+template <std::size_t kPerStore>
+void PackPlain(const std::uint8_t* p, std::size_t size, const std::uint64_t* codeBits,
+               const std::uint8_t* codeLengths, he3::BitWriter& writer) {
+    PackGroups<kPerStore>(p, size, codeBits, codeLengths, writer);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Packing shifts by a count held in a register once per byte; BMI2 has a shift that is
+// one plain instruction, where the base instruction set takes the count in CL and
+// updates the flags. Same source, compiled a second time for processors that have it.
+template <std::size_t kPerStore>
+[[gnu::target("bmi2")]] void PackBmi2(const std::uint8_t* p, std::size_t size,
+                                      const std::uint64_t* codeBits,
+                                      const std::uint8_t* codeLengths, he3::BitWriter& writer) {
+    PackGroups<kPerStore>(p, size, codeBits, codeLengths, writer);
+}
+
+template <std::size_t kPerStore>
+PackRange PickPackRange() {
+    static const bool bmi2 = __builtin_cpu_supports("bmi2");
+    return bmi2 ? PackBmi2<kPerStore> : PackPlain<kPerStore>;
+}
+#else
+template <std::size_t kPerStore>
+PackRange PickPackRange() {
+    return PackPlain<kPerStore>;
+}
+#endif
 
 }  // namespace
 
@@ -158,17 +191,17 @@ void He3Encoder::Packer::Pack(const std::uint8_t* p, std::size_t size) {
     // 7 pending bits + kPerStore codes <= 63 bits.
     const int maxLength = encoder_.maxLength_;
     if (maxLength <= 8) {
-        PackRange<7>(p, size, codeBits, codeLengths, writer_);
+        PickPackRange<7>()(p, size, codeBits, codeLengths, writer_);
     } else if (maxLength <= 11) {
-        PackRange<5>(p, size, codeBits, codeLengths, writer_);
+        PickPackRange<5>()(p, size, codeBits, codeLengths, writer_);
     } else if (maxLength <= 14) {
-        PackRange<4>(p, size, codeBits, codeLengths, writer_);
+        PickPackRange<4>()(p, size, codeBits, codeLengths, writer_);
     } else if (maxLength <= 18) {
-        PackRange<3>(p, size, codeBits, codeLengths, writer_);
+        PickPackRange<3>()(p, size, codeBits, codeLengths, writer_);
     } else if (maxLength <= 28) {
-        PackRange<2>(p, size, codeBits, codeLengths, writer_);
+        PickPackRange<2>()(p, size, codeBits, codeLengths, writer_);
     } else if (maxLength <= 56) {
-        PackRange<1>(p, size, codeBits, codeLengths, writer_);
+        PickPackRange<1>()(p, size, codeBits, codeLengths, writer_);
     } else {
         for (std::size_t i = 0; i < size; ++i)
             writer_.PutCode(encoder_.codes_[p[i]]);
