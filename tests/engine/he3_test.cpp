@@ -471,8 +471,8 @@ TEST(He3Encode, WritesTheBlockTheFormatGivesWholeAndInPieces) {
         sizes.push_back(size);
     for (const std::size_t size : {127, 999, 1001, 4099, 10007, 65537, 100003})
         sizes.push_back(size);
-    const std::string kinds[] = {"uniform", "one value", "two values", "skewed",
-                                 "all values once, rest zero", "text"};
+    const std::string kinds[] = {
+        "uniform", "one value", "two values", "skewed", "all values once, rest zero", "text"};
     for (const std::string& kind : kinds) {
         for (const std::size_t size : sizes) {
             SCOPED_TRACE(kind + " " + std::to_string(size));
