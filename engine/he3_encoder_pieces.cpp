@@ -74,7 +74,10 @@ template <std::size_t kPerStore>
 
 template <std::size_t kPerStore>
 PackRange PickPackRange() {
-    static const bool bmi2 = __builtin_cpu_supports("bmi2");
+    static const bool bmi2 = [] {
+        __builtin_cpu_init();  // in case this runs before the constructors that set it up
+        return __builtin_cpu_supports("bmi2") != 0;
+    }();
     return bmi2 ? PackBmi2<kPerStore> : PackPlain<kPerStore>;
 }
 #else
