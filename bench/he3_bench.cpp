@@ -8,8 +8,8 @@
 // BM_He3EncodeVsFloor sets the encoder against its floor on the same bytes, timed in
 // turns within each iteration so that the ratio holds on a loaded machine: a plain byte
 // histogram (four tables, summed) and a plain table-driven bit writer over the block's
-// own codes (one 8-byte store per code) into a buffer allocated once. Its output is checked against
-// the block's data section before anything is timed.
+// own codes (one 8-byte store per code) into a buffer allocated once. The floor's output
+// is checked against the block's data section before anything is timed.
 
 #include <benchmark/benchmark.h>
 
@@ -247,6 +247,10 @@ void BM_He3Count(benchmark::State& state, bool text) {
 
 void BM_He3Pack(benchmark::State& state, bool text) {
     const Input& input = Prepared(text);
+    if (input.block.empty()) {
+        state.SkipWithError("round trip failed");
+        return;
+    }
     crds::He3Encoder encoder;
     encoder.Count(input.plain.data(), input.plain.size());
     encoder.Plan(static_cast<std::int32_t>(input.plain.size()));
