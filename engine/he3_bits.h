@@ -32,16 +32,18 @@ class BitWriter {
 public:
     explicit BitWriter(std::uint8_t* out) : out_(out) {}
 
-    void Add(std::uint64_t bits, unsigned count) {
-        acc_ |= bits << count_;
+    // The count is kept 64 bits wide: a narrower one would be widened again before
+    // every shift.
+    void Add(std::uint64_t bits, std::uint64_t count) {
+        acc_ |= bits << (count_ & 63);  // the mask is the shift's own: no instruction
         count_ += count;
     }
 
     void Flush() {
         StoreLE64(out_, acc_);
         out_ += count_ >> 3;
-        acc_ >>= count_ & ~7u;
-        count_ &= 7u;
+        acc_ >>= count_ & ~std::uint64_t{7};
+        count_ &= 7;
     }
 
     // Any code up to 255 bits, in slices that keep the accumulator within bounds.
@@ -78,7 +80,7 @@ private:
 
     std::uint8_t* out_;
     std::uint64_t acc_ = 0;
-    unsigned count_ = 0;
+    std::uint64_t count_ = 0;
 };
 
 }  // namespace crds::he3

@@ -73,9 +73,10 @@ private:
 
     std::int32_t n_ = 0;
     SymbolCodes codes_{};
-    // Codes up to 56 bits with the code above the length in the low byte, so that one
-    // load serves a value when packing.
-    std::array<std::uint64_t, 256> flat_{};
+    // The codes up to 56 bits and all the lengths, in tables of their own: packing
+    // loads each as it is used, with no unpacking of a shared entry.
+    std::array<std::uint64_t, 256> codeBits_{};
+    std::array<std::uint8_t, 256> codeLengths_{};
     int maxLength_ = 0;
     int valueCount_ = 0;
     std::uint8_t onlyValue_ = 0;

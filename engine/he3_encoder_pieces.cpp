@@ -33,27 +33,59 @@ namespace {
 // Packs `size` bytes' codes, kPerStore codes between two 8-byte stores: the caller picks
 // kPerStore so that 7 pending bits plus kPerStore longest codes fit in 63 bits.
 template <std::size_t kPerStore>
-void PackRange(const std::uint8_t* p, std::size_t size, const std::array<std::uint64_t, 256>& flat,
-               he3::BitWriter& writer) {
+[[gnu::always_inline]] inline void PackGroups(const std::uint8_t* p, std::size_t size,
+                                              const std::uint64_t* codeBits,
+                                              const std::uint8_t* codeLengths,
+                                              he3::BitWriter& writer) {
     he3::BitWriter w = writer;  // a local copy stays in registers
-    const auto add = [&](std::uint8_t v) {
-        const std::uint64_t entry = flat[v];
-        w.Add(entry >> 8, static_cast<unsigned>(entry & 0xFF));
-    };
     std::size_t i = 0;
     for (; i + kPerStore <= size; i += kPerStore) {
-        [&]<std::size_t... J>(std::index_sequence<J...>) {
-            (add(p[i + J]), ...);
-        }
-        (std::make_index_sequence<kPerStore>{});
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < kPerStore; ++j)
+            w.Add(codeBits[p[i + j]], codeLengths[p[i + j]]);
         w.Flush();
     }
     for (; i < size; ++i) {
-        add(p[i]);
+        w.Add(codeBits[p[i]], codeLengths[p[i]]);
         w.Flush();
     }
     writer = w;
 }
+
+using PackRange = void (*)(const std::uint8_t*, std::size_t, const std::uint64_t*,
+                           const std::uint8_t*, he3::BitWriter&);
+
+template <std::size_t kPerStore>
+void PackPlain(const std::uint8_t* p, std::size_t size, const std::uint64_t* codeBits,
+               const std::uint8_t* codeLengths, he3::BitWriter& writer) {
+    PackGroups<kPerStore>(p, size, codeBits, codeLengths, writer);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Packing shifts by a count held in a register once per byte; BMI2 has a shift that is
+// one plain instruction, where the base instruction set takes the count in CL and
+// updates the flags. Same source, compiled a second time for processors that have it.
+template <std::size_t kPerStore>
+[[gnu::target("bmi2")]] void PackBmi2(const std::uint8_t* p, std::size_t size,
+                                      const std::uint64_t* codeBits,
+                                      const std::uint8_t* codeLengths, he3::BitWriter& writer) {
+    PackGroups<kPerStore>(p, size, codeBits, codeLengths, writer);
+}
+
+template <std::size_t kPerStore>
+PackRange PickPackRange() {
+    static const bool bmi2 = [] {
+        __builtin_cpu_init();  // in case this runs before the constructors that set it up
+        return __builtin_cpu_supports("bmi2") != 0;
+    }();
+    return bmi2 ? PackBmi2<kPerStore> : PackPlain<kPerStore>;
+}
+#else
+template <std::size_t kPerStore>
+PackRange PickPackRange() {
+    return PackPlain<kPerStore>;
+}
+#endif
 
 }  // namespace
 
@@ -112,7 +144,8 @@ void He3Encoder::Plan(std::int32_t n) {
     for (std::size_t v = 0; v < 256; ++v) {
         if (counts[v] > 0 && valueCount_++ == 0)
             onlyValue_ = static_cast<std::uint8_t>(v);
-        flat_[v] = codes_[v].bits[0] << 8 | codes_[v].length;
+        codeBits_[v] = codes_[v].length <= 56 ? codes_[v].bits[0] : 0;
+        codeLengths_[v] = codes_[v].length;
         maxLength_ = std::max<int>(maxLength_, codes_[v].length);
         codeBits += codes_[v].length;
         dataBits += std::int64_t{counts[v]} * codes_[v].length;
@@ -156,21 +189,22 @@ He3Encoder::Packer::Packer(const He3Encoder& encoder, std::uint8_t* block)
     : encoder_(encoder), block_(block), writer_(block + encoder.dataOffset_) {}
 
 void He3Encoder::Packer::Pack(const std::uint8_t* p, std::size_t size) {
-    const auto& flat = encoder_.flat_;
+    const std::uint64_t* const codeBits = encoder_.codeBits_.data();
+    const std::uint8_t* const codeLengths = encoder_.codeLengths_.data();
     // 7 pending bits + kPerStore codes <= 63 bits.
     const int maxLength = encoder_.maxLength_;
     if (maxLength <= 8) {
-        PackRange<7>(p, size, flat, writer_);
+        PickPackRange<7>()(p, size, codeBits, codeLengths, writer_);
     } else if (maxLength <= 11) {
-        PackRange<5>(p, size, flat, writer_);
+        PickPackRange<5>()(p, size, codeBits, codeLengths, writer_);
     } else if (maxLength <= 14) {
-        PackRange<4>(p, size, flat, writer_);
+        PickPackRange<4>()(p, size, codeBits, codeLengths, writer_);
     } else if (maxLength <= 18) {
-        PackRange<3>(p, size, flat, writer_);
+        PickPackRange<3>()(p, size, codeBits, codeLengths, writer_);
     } else if (maxLength <= 28) {
-        PackRange<2>(p, size, flat, writer_);
+        PickPackRange<2>()(p, size, codeBits, codeLengths, writer_);
     } else if (maxLength <= 56) {
-        PackRange<1>(p, size, flat, writer_);
+        PickPackRange<1>()(p, size, codeBits, codeLengths, writer_);
     } else {
         for (std::size_t i = 0; i < size; ++i)
             writer_.PutCode(encoder_.codes_[p[i]]);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/he3_bits.h"
+#include "engine/he3_encoder.h"
 #include "engine/he3_tree.h"
 #include "platform/runtime_error.h"
 #include "support/he3_blocks.h"
@@ -344,6 +345,152 @@ TEST(He3RoundTrip, HoldsForTheDeepestTreesCountsAllow) {
             longest = std::max<int>(longest, block[12 + 2 * j]);
         EXPECT_EQ(longest, values - 1);
         EXPECT_EQ(Decode(block), input);
+    }
+}
+
+// The block written bit by bit from the format alone: the full-scan tree, each code read
+// off the path from its leaf up to the root, every section LSB-first from a fresh byte.
+class BitAppender {
+public:
+    void Put(bool bit) {
+        if (bits_ % 8 == 0)
+            bytes_.push_back(0);
+        if (bit)
+            bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | 1u << (bits_ % 8));
+        ++bits_;
+    }
+    void PutCode(const std::vector<bool>& code) {
+        for (const bool bit : code)
+            Put(bit);
+    }
+    // Appends the bits so far to `out`, padding the last byte with zeros.
+    void MoveTo(Bytes& out) {
+        out.insert(out.end(), bytes_.begin(), bytes_.end());
+        bytes_.clear();
+        bits_ = 0;
+    }
+
+private:
+    Bytes bytes_;
+    std::size_t bits_ = 0;
+};
+
+Bytes ReferenceEncode(const Bytes& input) {
+    const Bytes stored = [&] {
+        Bytes block = Text("HE0\r");
+        block.insert(block.end(), input.begin(), input.end());
+        return block;
+    }();
+    He3Counts counts{};
+    std::uint8_t check = 0;
+    for (const std::uint8_t b : input) {
+        ++counts[b];
+        check ^= b;
+    }
+    const auto k = std::count_if(counts.begin(), counts.end(), [](auto c) { return c > 0; });
+    if (k < 2)
+        return stored;
+    CodeTree nodes{};
+    FullScanCodeTree(counts, nodes);
+    std::vector<std::vector<bool>> codes(256);
+    for (int leaf = 0; leaf < k; ++leaf) {
+        std::vector<bool> code;
+        for (int node = leaf; nodes[static_cast<std::size_t>(node)].parent >= 0;) {
+            const int parent = nodes[static_cast<std::size_t>(node)].parent;
+            code.insert(code.begin(), nodes[static_cast<std::size_t>(parent)].oneChild == node);
+            node = parent;
+        }
+        codes[static_cast<std::size_t>(nodes[static_cast<std::size_t>(leaf)].value)] = code;
+    }
+    std::uint64_t dataBits = 0;
+    for (std::size_t v = 0; v < 256; ++v)
+        dataBits += std::uint64_t{static_cast<std::uint32_t>(counts[v])} * codes[v].size();
+    if ((dataBits + 7) / 8 > input.size())
+        return stored;
+
+    Bytes block = Text("HE3\r");
+    block.push_back(check);
+    for (int b = 0; b < 4; ++b)
+        block.push_back(static_cast<std::uint8_t>(input.size() >> (8 * b)));
+    block.push_back(static_cast<std::uint8_t>(k));
+    block.push_back(static_cast<std::uint8_t>(k >> 8));
+    BitAppender bits;
+    for (std::size_t v = 0; v < 256; ++v) {
+        if (!codes[v].empty()) {
+            block.push_back(static_cast<std::uint8_t>(v));
+            block.push_back(static_cast<std::uint8_t>(codes[v].size()));
+            bits.PutCode(codes[v]);
+        }
+    }
+    bits.MoveTo(block);
+    for (const std::uint8_t b : input)
+        bits.PutCode(codes[b]);
+    bits.MoveTo(block);
+    return block;
+}
+
+// The encoder's pieces as the overlapped scrambling runs them: counted by two encoders
+// in random pieces and merged, packed in other random pieces. They take n > 0.
+Bytes EncodeInPieces(const Bytes& input, std::mt19937& rng) {
+    if (input.empty())
+        return ReferenceEncode(input);
+    const auto cuts = [&] {
+        std::vector<std::size_t> at = {0, input.size()};
+        for (int i = 0; i < 6 && !input.empty(); ++i)
+            at.push_back(rng() % (input.size() + 1));
+        std::sort(at.begin(), at.end());
+        return at;
+    };
+    He3Encoder encoder;
+    He3Encoder other;
+    std::vector<std::size_t> at = cuts();
+    for (std::size_t i = 0; i + 1 < at.size(); ++i)
+        (i % 2 == 0 ? encoder : other).Count(input.data() + at[i], at[i + 1] - at[i]);
+    encoder.Merge(other);
+    encoder.Plan(static_cast<std::int32_t>(input.size()));
+    if (encoder.Stored())
+        return ReferenceEncode(input);  // not the pieces' business
+    Bytes block(encoder.BlockSize() + He3Encoder::kPackSlack);
+    encoder.WriteHead(block.data());
+    He3Encoder::Packer packer(encoder, block.data());
+    at = cuts();
+    for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+        packer.Pack(input.data() + at[i], at[i + 1] - at[i]);
+        EXPECT_LE(packer.Final(), encoder.BlockSize());
+    }
+    packer.Finish();
+    EXPECT_EQ(packer.Final(), encoder.BlockSize());
+    block.resize(encoder.BlockSize());
+    return block;
+}
+
+TEST(He3Encode, WritesTheBlockTheFormatGivesWholeAndInPieces) {
+    std::mt19937 rng(1793);
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 64; ++size)
+        sizes.push_back(size);
+    for (const std::size_t size : {127, 999, 1001, 4099, 10007, 65537, 100003})
+        sizes.push_back(size);
+    const std::string kinds[] = {
+        "uniform", "one value", "two values", "skewed", "all values once, rest zero", "text"};
+    for (const std::string& kind : kinds) {
+        for (const std::size_t size : sizes) {
+            SCOPED_TRACE(kind + " " + std::to_string(size));
+            // Odd starts too: the input need not be aligned.
+            Bytes padded = Generate(kind, size + 3, rng);
+            const Bytes input(padded.begin() + 3, padded.end());
+            const Bytes expected = ReferenceEncode(input);
+            ASSERT_EQ(Encode(input), expected);
+            ASSERT_EQ(EncodeInPieces(input, rng), expected);
+        }
+    }
+    // Trees up to 29 bits deep, where the packer changes how many codes share a store.
+    for (const int values : {9, 12, 13, 15, 16, 19, 20, 29, 30}) {
+        SCOPED_TRACE(values);
+        const Bytes input = FibonacciInput(values, rng);
+        const Bytes expected = ReferenceEncode(input);
+        ASSERT_EQ(Encode(input), expected);
+        ASSERT_EQ(EncodeInPieces(input, rng), expected);
     }
 }
 
