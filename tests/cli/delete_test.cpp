@@ -364,5 +364,48 @@ TEST(CliDelete, FlushesTheFolderAfterRenameAndDelete) {
     EXPECT_TRUE(std::regex_match(order, std::regex("RFD+UF"))) << order;
 }
 
+// A power cut finds the run's record only if it reached the disk before the first file was
+// touched, and a record that outlives its run would offer files already gone.
+TEST(CliDelete, TheRunsRecordReachesTheDiskBeforeTheFirstRenameAndGoesLast) {
+    if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is not installed or may not trace here";
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(stateHome, nullptr);
+    const std::string records = (fs::path(stateHome) / "crds").string();
+    const TempFolder tree, scratch;
+    const fs::path file = tree.file("a.txt", std::string(5000, 'a'));
+    const fs::path trace = scratch.path() / "trace";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS",
+           ((asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
+    const Result result =
+        RunProgram({"strace", "-f", "-y", "-qq", "-e",
+                    "trace=renameat2,renameat,rename,unlinkat,fsync,fdatasync", "-o",
+                    trace.string(), CliPath(), "delete", "--yes", file.string()},
+                   scratch.path());
+    ASSERT_EQ(result.code, 0) << result.err;
+
+    // S the record's flush, N its rename into place, T the records' folder flushed, X the
+    // record removed; R F D U as above for the file and its folder.
+    const std::string folder = "<" + tree.path().string() + ">";
+    const std::string recordFolder = "<" + records + ">";
+    std::string order;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        const bool inRecords = line.find(recordFolder) != std::string::npos;
+        const bool ofRecord = line.find("<" + records + "/run-") != std::string::npos;
+        const bool inTree = line.find(folder) != std::string::npos;
+        if (line.find("fsync(") != std::string::npos)
+            order += ofRecord ? "S" : inRecords ? "T" : inTree ? "F" : "?";
+        else if (line.find("fdatasync(") != std::string::npos)
+            order += 'D';
+        else if (line.find("rename") != std::string::npos)
+            order += inRecords ? 'N' : inTree ? 'R' : '?';
+        else if (line.find("unlink") != std::string::npos)
+            order += inRecords ? 'X' : inTree ? 'U' : '?';
+    }
+    EXPECT_TRUE(std::regex_match(order, std::regex("SNTRFD+UFXT"))) << order;
+}
+
 }  // namespace
 }  // namespace crds
