@@ -19,6 +19,8 @@ make_image 64M mkfs.ext4 -q -F
 mountpoint -q "$mnt" || skip "the image is not mounted"
 export XDG_STATE_HOME=$work/state
 records=$XDG_STATE_HOME/crds
+# LeakSanitizer cannot run under ptrace: a sanitized build is traced without it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 writes=rename,renameat,renameat2,link,linkat,write,writev,pwrite64,pwritev,pwritev2
 writes+=,fsync,fdatasync,unlink,unlinkat,ftruncate,fsetxattr,fremovexattr
