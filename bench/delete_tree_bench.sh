@@ -56,7 +56,7 @@ most=0
 while kill -0 "$pid" 2>/dev/null; do
     child=$(pgrep -P "$pid" crds-cli || true)
     for p in $pid $child; do
-        n=$(ls /proc/"$p"/fd 2>/dev/null | wc -l || echo 0)
+        n=$(ls /proc/"$p"/fd 2>/dev/null | wc -l) || n=0  # the process may be gone
         [ "$n" -gt "$most" ] && most=$n
     done
     sleep 0.05
