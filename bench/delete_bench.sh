@@ -5,7 +5,11 @@
 #   (a) FILES files of FILE_KIB KiB in one folder, and
 #   (b) one file of BIG_MIB MiB,
 # all of random content, made afresh (and synced) before every command. crds-cli runs
-# with its default number of jobs (the number of cores) and with -j 1, -j 8 and -j 16. Then
+# with its defaults (the number of jobs chosen from the files) and with -j 1, -j 8 and
+# -j 16. Beside them, the floor of what any destroyer must do, as a plain script
+# (`floor`): every file renamed and the folder flushed once, every file overwritten in
+# place with random bytes, one syncfs, every file removed and the folder flushed once;
+# and `rm` plus `sync` (`rmsync`), which overwrites nothing. Then
 #   (c) EIGHT_FILES files of EIGHT_MIB MiB, crds-cli with -j 1 against -j 2, and
 #   (d) the cipher pass alone over BIG_MIB MiB (crds-bench's BM_Encipher, wall time),
 # the floor for (b): the table gives (b) as a multiple of it. Beside each time
@@ -24,7 +28,9 @@
 # Usage: bench/delete_bench.sh [BUILD_BIN_DIR]   (default: build/bin)
 #   FILES=2000 FILE_KIB=4 BIG_MIB=64 TRACE_FILES=100 SLOW_FILES=200 SLOW_MIB=16
 #   EIGHT_FILES=8 EIGHT_MIB=32 RUNS=1 BENCH_DIR=/var/tmp
-#   TOOLS="crds crds1 crds8 crds16 shred shred1 srm wipe" (crds first: the ratios are to it)
+#   TOOLS="crds floor rmsync crds1 crds8 crds16 shred shred1 srm wipe" (crds first: the
+#   ratios are to it); BASE_CLI=/other/build/bin/crds-cli adds the tool `base`, another
+#   build of crds-cli with its defaults, to set a change side by side with what it changed
 # With RUNS above 1 every timing is repeated on fresh trees, the commands taking turns,
 # and the best time counts (the machine's other work only ever adds time).
 # BENCH_DIR must be on a real disk (not tmpfs), or flushes cost nothing.
@@ -35,7 +41,8 @@ cli="$bin_dir/crds-cli"
 files=${FILES:-2000}
 file_kib=${FILE_KIB:-4}
 big_mib=${BIG_MIB:-64}
-tools=${TOOLS:-"crds crds1 crds8 crds16 shred shred1 srm wipe"}
+tools=${TOOLS:-"crds floor rmsync crds1 crds8 crds16 shred shred1 srm wipe"}
+base_cli=${BASE_CLI:-}
 eight_files=${EIGHT_FILES:-8}
 eight_mib=${EIGHT_MIB:-32}
 cores=$(nproc 2>/dev/null || echo 1)
@@ -67,6 +74,34 @@ ensure wipe wipe
 work=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/crds-delete-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# The floor: each step once for all the files, each kind of flush once.
+cat >"$work/floor.py" <<'EOF_FLOOR'
+import os, subprocess, sys
+paths = sys.argv[1:]
+folder = os.path.dirname(paths[0])
+def flush_folder():
+    fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    os.fsync(fd)
+    os.close(fd)
+renamed = []
+for i, path in enumerate(paths):
+    new = os.path.join(folder, "floor-%08d" % i)
+    os.rename(path, new)
+    renamed.append(new)
+flush_folder()
+for path in renamed:
+    fd = os.open(path, os.O_WRONLY)
+    size = os.fstat(fd).st_size
+    done = 0
+    while done < size:
+        done += os.pwrite(fd, os.urandom(min(size - done, 1 << 20)), done)
+    os.close(fd)
+subprocess.run(["sync", "-f", folder], check=True)
+for path in renamed:
+    os.unlink(path)
+flush_folder()
+EOF_FLOOR
+
 make_tree() {  # workload folder count-or-MiB
     rm -rf "$2"
     mkdir -p "$2"
@@ -87,6 +122,9 @@ run_tool() {  # tool files...
     shift
     case "$tool" in
         crds) "$cli" delete --yes "$@" ;;
+        base) "$base_cli" delete --yes "$@" ;;
+        floor) python3 "$work/floor.py" "$@" ;;
+        rmsync) rm -f "$@" && sync ;;
         crds1) "$cli" delete --yes -j 1 "$@" ;;
         crds2) "$cli" delete --yes -j 2 "$@" ;;
         crds8) "$cli" delete --yes -j 8 "$@" ;;
@@ -100,7 +138,10 @@ run_tool() {  # tool files...
 
 label() {
     case "$1" in
-        crds) echo "crds-cli delete --yes (-j $cores)" ;;
+        crds) echo "crds-cli delete --yes (defaults)" ;;
+        base) echo "base crds-cli delete --yes (defaults)" ;;
+        floor) echo "floor script" ;;
+        rmsync) echo "rm + sync" ;;
         crds1) echo "crds-cli delete --yes -j 1" ;;
         crds2) echo "crds-cli delete --yes -j 2" ;;
         crds8) echo "crds-cli delete --yes -j 8" ;;
@@ -133,7 +174,8 @@ trace_tool() {  # tool workload count-or-MiB
     make_tree "$2" "$dir" "$3"
     strace -f -qq -y -o "$work/trace" \
         -e trace=write,pwrite64,writev,pwritev,pwritev2,fsync,fdatasync,sync,syncfs \
-        bash -c "$(declare -f run_tool); cli='$cli'; run_tool \"\$@\"" _ "$1" "$dir"/* \
+        bash -c "$(declare -f run_tool); cli='$cli' base_cli='$base_cli' work='$work'; run_tool \"\$@\"" \
+        _ "$1" "$dir"/* \
         >"$work/out" 2>&1 || true
     # With several threads a call is split into "<unfinished ...>" and "<... resumed>"
     # lines: the first holds the file, the second the result, so they are joined first.
@@ -269,6 +311,15 @@ per() {  # a b: a / b, or "-"
         awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
     fi
 }
+
+echo
+for workload in small big; do
+    c=${seconds[crds,$workload]:-}
+    f=${seconds[floor,$workload]:-}
+    s1=${seconds[shred1,$workload]:-}
+    echo "($([ $workload = small ] && echo a || echo b)) crds-cli (defaults) / floor script:" \
+        "$(per "$c" "$f"); shred -u -n 1 / crds-cli (defaults): $(per "$s1" "$c")"
+done
 
 echo
 echo "| (c) $eight_files files of $eight_mib MiB | time | -j 1 / -j 2 |"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `crds-cli delete --yes -r` on a tree, side by side in one run with `rm -r` (no
-# overwrite: the floor) and `find -type f -exec shred -u -n 1 {} +`: FOLDERS folders of
+# overwrite), `rm -r` plus `sync` (no overwrite, but on the disk: the floor) and
+# `find -type f -exec shred -u -n 1 {} +`: FOLDERS folders of
 # FILES_PER files of FILE_KIB KiB, made afresh (and synced) before every command. Prints
 # each time, its ratio to the shred run, crds's peak memory (/usr/bin/time -v) and the
 # most descriptors crds held open at once (every folder of the tree stays open from the
@@ -45,6 +46,8 @@ seconds() { # command...
 make_tree
 t_rm=$(seconds rm -r "$work/t")
 make_tree
+t_rmsync=$(seconds bash -c "rm -r '$work/t' && sync")
+make_tree
 t_shred=$(seconds bash -c "find '$work/t' -type f -exec shred -u -n 1 {} +")
 make_tree
 /usr/bin/time -v -o "$work/time" "$cli" delete --yes -r "$work/t" >/dev/null &
@@ -53,7 +56,7 @@ most=0
 while kill -0 "$pid" 2>/dev/null; do
     child=$(pgrep -P "$pid" crds-cli || true)
     for p in $pid $child; do
-        n=$(ls /proc/"$p"/fd 2>/dev/null | wc -l || echo 0)
+        n=$(ls /proc/"$p"/fd 2>/dev/null | wc -l) || n=0  # the process may be gone
         [ "$n" -gt "$most" ] && most=$n
     done
     sleep 0.05
@@ -65,6 +68,8 @@ peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
 files=$((folders * per))
 printf '%d files of %d KiB in %d folders\n' "$files" "$kib" "$folders"
 printf '%-28s %8.2f s  %5.2fx shred\n' "rm -r" "$t_rm" "$(echo "$t_rm / $t_shred" | bc -l)"
+printf '%-28s %8.2f s  %5.2fx shred\n' "rm -r + sync" "$t_rmsync" "$(echo "$t_rmsync / $t_shred" | bc -l)"
 printf '%-28s %8.2f s  %5.2fx shred\n' "shred -u -n 1 (find)" "$t_shred" 1
 printf '%-28s %8.2f s  %5.2fx shred\n' "crds-cli delete -r" "$t_crds" "$(echo "$t_crds / $t_shred" | bc -l)"
+printf 'crds-cli delete -r / (rm -r + sync): %.2f\n' "$(echo "$t_crds / $t_rmsync" | bc -l)"
 printf 'crds-cli peak memory %d KiB, at most %d descriptors open\n' "$peak" "$most"

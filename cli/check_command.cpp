@@ -21,7 +21,7 @@ namespace {
 
 int RunCheck(const FileArguments& arguments) {
     // A run cut short may have left files partly overwritten: they are offered first.
-    TakeLeftRuns(LeftRunsMode::Offer, DefaultJobs());
+    TakeLeftRuns(LeftRunsMode::Offer, 0);  // jobs chosen from the files
     // The files delete would take, found the same way, each looked at inside the folder
     // delete would rename it in.
     std::vector<FileInFolder> files;

@@ -30,6 +30,7 @@
 #include "files/deletion/container_memory.h"
 #include "files/deletion/delete_report.h"
 #include "files/deletion/file_deletion.h"
+#include "files/deletion/folder_flushes.h"
 #include "files/deletion/link_groups.h"
 #include "files/deletion/parallel_run.h"
 #include "files/deletion/path_identity.h"
@@ -39,6 +40,7 @@
 #include "files/wipe/wipe_free_offer.h"
 #include "platform/file_io.h"
 #include "platform/file_services.h"
+#include "platform/folder_entries.h"
 #include "platform/run_place.h"
 #include "platform/shown_text.h"
 #include "platform/stop_signals.h"
@@ -57,7 +59,7 @@ using platform::StopSignals;
 struct DeleteOptions {
     bool yes = false;
     FileArguments files;
-    std::size_t jobs = DefaultJobs();
+    std::size_t jobs = 0;               // none given: chosen from the files (JobsForRun)
     std::optional<std::string> report;  // where to write the run's report
 };
 
@@ -182,6 +184,7 @@ std::string Shortfall(const FileOutcome& outcome) {
 // behind is known at every moment.
 FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atHand,
                       std::size_t job, std::size_t index, const RewriteOptions& options,
+                      FolderFlushes& flushes,
                       const std::optional<platform::FileIdentity>& expected) {
     const std::string name = ShownPath(item.path);
     atHand.Set(job, index, name, "was not changed");
@@ -192,6 +195,7 @@ FileOutcome DeleteOne(Engine& engine, const FileInFolder& item, FilesAtHand& atH
         file.emplace(engine, item.path, options);
     if (expected)
         file->ExpectIdentity(*expected);
+    file->ShareFolderFlushes(flushes);
     std::string leftAs;
     // From its first write on, the file holds the new bytes in part and the old ones in
     // the rest (a big file's container is written while the cipher runs).
@@ -279,10 +283,28 @@ int RunDelete(const DeleteOptions& options, const std::vector<std::string>& trai
 
 // The run over files collected and agreed to: deleted, summed up, reported. With
 // `expected`, each file is taken only while it is the file with that identity.
+// The files under way at once when none was asked for: many for small files, whose
+// time goes on flushes that files under way together share; the cores for larger ones,
+// whose cipher keeps a core busy. The sizes of up to kSampled files, spread over the
+// list, stand for all of them.
+std::size_t JobsForRun(const std::vector<FileInFolder>& files) {
+    constexpr std::size_t kSampled = 1000;
+    const std::size_t step = std::max<std::size_t>(files.size() / kSampled, 1);
+    std::vector<std::uint64_t> sizes;
+    for (std::size_t i = 0; i < files.size(); i += step) {
+        const std::optional<platform::EntryState> state = platform::LookAtPath(files[i].path);
+        if (state && state->kind == EntryKind::Regular)
+            sizes.push_back(state->size);
+    }
+    return JobsForSizes(sizes);
+}
+
 int RunFiles(const std::vector<FileInFolder>& files, std::vector<std::size_t> groups,
              const std::vector<platform::FileIdentity>& expected, std::size_t jobs,
              const WalkReport& walk, ReportFile& report,
              std::chrono::system_clock::time_point started, const std::function<void()>& recorded) {
+    if (jobs == 0)
+        jobs = JobsForRun(files);
     RunSummary summary;
     std::vector<FileOutcome> reported;
     std::vector<std::string> shortfalls;
@@ -318,10 +340,12 @@ int RunFiles(const std::vector<FileInFolder>& files, std::vector<std::size_t> gr
         ContainerMemory memory;
         RewriteOptions rewrite;
         rewrite.sharedMemory = &memory;
+        // Files under way in one folder share its flushes.
+        FolderFlushes flushes;
         const std::vector<FileOutcome> done = DeleteEach(
             files.size(),
             [&](Engine& engine, std::size_t index, std::size_t job) {
-                return DeleteOne(engine, files[index], atHand, job, index, rewrite,
+                return DeleteOne(engine, files[index], atHand, job, index, rewrite, flushes,
                                  index < expected.size()
                                      ? std::optional<platform::FileIdentity>(expected[index])
                                      : std::nullopt);
@@ -406,7 +430,8 @@ void SetUpDelete(CLI::App& app, CommandResult& result) {
         ->needs(recursive);
     command
         ->add_option("-j,--jobs", options->jobs,
-                     "Destroy up to N files at once, 1 to 1024 (default: the number of cores); the "
+                     "Destroy up to N files at once, 1 to 1024 (default: chosen from the files: "
+                     "32 when most are small, of up to 1 MiB, else the number of cores); the "
                      "messages, the summary and the exit code do not depend on it")
         ->type_name("N")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024}).description(""));

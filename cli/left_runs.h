@@ -21,7 +21,7 @@ enum class LeftRunsMode {
 
 // Finds the records of runs that did not end and does with each what `mode` says.
 // Returns 0 when nothing is left to finish, 1 when something is (declined, or not
-// finished), 2 when resume could not ask.
+// finished), 2 when resume could not ask. `jobs` 0: chosen from the files, as delete does.
 int TakeLeftRuns(LeftRunsMode mode, std::size_t jobs);
 
 // Deletes files left by such a run as `delete` does (summary included), each only

@@ -16,7 +16,7 @@ namespace {
 
 struct ResumeOptions {
     bool yes = false;
-    std::size_t jobs = DefaultJobs();
+    std::size_t jobs = 0;  // chosen from the files, as delete does
 };
 
 void SetUpResume(CLI::App& app, CommandResult& result) {
@@ -31,7 +31,8 @@ void SetUpResume(CLI::App& app, CommandResult& result) {
                       "Do not ask before finishing (required when stdin is not a terminal)");
     command
         ->add_option("-j,--jobs", options->jobs,
-                     "Destroy up to N files at once, 1 to 1024 (default: the number of cores)")
+                     "Destroy up to N files at once, 1 to 1024 (default: chosen from the files, as "
+                     "delete chooses)")
         ->type_name("N")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024}).description(""));
     command->callback([options, &result] {

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "files/deletion/content_overwrite.h"
+#include "files/deletion/folder_flushes.h"
 #include "files/deletion/fresh_name.h"
 #include "files/deletion/scrambled_name.h"
 #include "platform/extended_attributes.h"
@@ -115,6 +116,13 @@ std::optional<StepError> FileDeletion::Record(Step step, const std::exception& e
     return outcome_.errors.back();
 }
 
+void FileDeletion::FlushFolder() {
+    if (flushes_)
+        flushes_->Flush(engine_.Files(), *folderHandle_);
+    else
+        engine_.Files().FlushFolder(*folderHandle_);
+}
+
 std::optional<StepError> FileDeletion::ScrambleName() {
     try {
         newName_ = NativeName(ScrambledName(NameText(name_)));
@@ -151,7 +159,7 @@ std::optional<StepError> FileDeletion::Rename() {
     outcome_.renamed = true;
     std::optional<StepError> failure;
     try {
-        engine_.Files().FlushFolder(*folderHandle_);
+        FlushFolder();
     } catch (const std::exception& error) {
         // The file has its new name for now; the rewrite and the delete still do what
         // they can.
@@ -309,7 +317,7 @@ std::optional<StepError> FileDeletion::Delete() {
         const std::optional<platform::EntryState> after = platform::EntryAt(*folderHandle_, name);
         if (after && (!before_ || SameFile(*after, *before_)))
             return std::nullopt;  // still there, as the outcome says
-        engine_.Files().FlushFolder(*folderHandle_);
+        FlushFolder();
         // The old name may come back with the next mount when the rename's flush failed
         // (its error is the rename's).
         outcome_.deleted = !renameUnflushed_;

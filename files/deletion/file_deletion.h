@@ -31,7 +31,9 @@
 // - a file swapped in under the new name by someone else is never written or deleted;
 // - the folder is flushed after the rename and after the delete, so that neither the
 //   old name nor the file outlives a crash; a flush the disk did not take is the step's
-//   error, and the file does not count as deleted.
+//   error, and the file does not count as deleted. Files under way at once may share
+//   these flushes (folder_flushes.h): each still waits for one that began after its
+//   change.
 
 #include <cstdint>
 #include <filesystem>
@@ -54,6 +56,7 @@
 namespace crds {
 
 class Engine;
+class FolderFlushes;
 
 // What became of the content.
 enum class RewriteResult {
@@ -151,6 +154,10 @@ public:
     // the rename and left as it is.
     void ExpectIdentity(const platform::FileIdentity& identity) { expected_ = identity; }
 
+    // The folder's flushes after the rename and the delete go through `flushes`, shared
+    // with the other files under way; it must outlive the steps.
+    void ShareFolderFlushes(FolderFlushes& flushes) { flushes_ = &flushes; }
+
     const FileOutcome& outcome() const { return outcome_; }
     FileOutcome&& TakeOutcome() { return std::move(outcome_); }
 
@@ -159,6 +166,7 @@ private:
     void RenameToFreeName();
     void RewriteOpenFile();
     void RecordOpenError(const std::exception& error);
+    void FlushFolder();
 
     Engine& engine_;
     RewriteOptions options_;
@@ -175,6 +183,7 @@ private:
     bool renameUnflushed_ = false;    // the disk did not take the rename: the old name may return
     std::function<void()> firstChange_;
     std::optional<platform::FileIdentity> expected_;
+    FolderFlushes* flushes_ = nullptr;
     FileOutcome outcome_;
 };
 

@@ -177,6 +177,19 @@ std::size_t DefaultJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+std::size_t JobsFor(std::size_t small, std::size_t other) {
+    const std::size_t cores = DefaultJobs();
+    if (small < 3 * other)
+        return cores;
+    return std::max(cores, kSmallFileJobs);
+}
+
+std::size_t JobsForSizes(const std::vector<std::uint64_t>& sizes) {
+    const auto small = static_cast<std::size_t>(std::count_if(
+        sizes.begin(), sizes.end(), [](std::uint64_t size) { return size <= kSmallFileBytes; }));
+    return JobsFor(small, sizes.size() - small);
+}
+
 std::vector<FileOutcome> DeleteEach(std::size_t count, const DeleteOneFile& deleteOne,
                                     const ParallelRun& run) {
     const std::size_t jobs = std::min(std::max<std::size_t>(run.jobs, 1), count);

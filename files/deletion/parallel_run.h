@@ -13,6 +13,7 @@
 // together when several files are under way; a big file's cipher keeps a core busy.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -50,7 +51,21 @@ using DeleteOneFile =
 std::vector<FileOutcome> DeleteEach(std::size_t count, const DeleteOneFile& deleteOne,
                                     const ParallelRun& run);
 
-// The number of cores, at least 1: the default number of jobs.
+// The number of cores, at least 1.
 std::size_t DefaultJobs();
+
+// Content up to this size is a small file: it waits for its flushes far longer than its
+// cipher keeps a core busy.
+inline constexpr std::uint64_t kSmallFileBytes = std::uint64_t{1} << 20;
+// Files under way at once in a run of mostly small files: enough for one flush of a
+// folder to cover the renames (or removals) of many of them.
+inline constexpr std::size_t kSmallFileJobs = 32;
+
+// The default number of jobs for a run of `small` small files and `other` larger ones:
+// the cores (DefaultJobs), or kSmallFileJobs when at least three in four files are small.
+std::size_t JobsFor(std::size_t small, std::size_t other);
+
+// The same for these sizes (of a sample of the run's files, say).
+std::size_t JobsForSizes(const std::vector<std::uint64_t>& sizes);
 
 }  // namespace crds

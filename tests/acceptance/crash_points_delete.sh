@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A delete run killed at every write it makes, and the next `crds-cli resume --yes`
 # finishing what it left. For each kind of run (a small file, a container-sized one, a
-# sparse one that is streamed, a name with another hard link, several files with -j 2)
+# sparse one that is streamed, a name with another hard link, several files with -j 2,
+# a batch of small files in one folder with the default jobs, sharing their folder's
+# flushes)
 # the write-side calls are counted first under strace, then the run is killed
 # (SIGKILL, injected by strace) at the Nth call of each kind, for every N, on each
 # thread. After each kill and the resume: no file left in the folder holds the marker
@@ -62,15 +64,23 @@ setup_jobs() {
     done
 }
 
-# run_delete DIR TRACE-OPTION...: delete under strace over DIR's listed files.
+setup_batch() {
+    for i in 1 2 3 4 5 6; do
+        marked_file "$1/batch$i.txt" 4096 "$marker"
+        echo "$1/batch$i.txt"
+    done
+}
+
+# run_delete DIR KIND TRACE-OPTION...: delete under strace over DIR's listed files.
 run_delete() {
-    local dir=$1
-    shift
-    local jobs=1
-    [ "$(wc -l <"$dir.list")" -gt 1 ] && jobs=2
+    local dir=$1 kind=$2
+    shift 2
+    local jobs=(-j 1)
+    [ "$(wc -l <"$dir.list")" -gt 1 ] && jobs=(-j 2)
+    [ "$kind" = batch ] && jobs=()  # the defaults: all of them under way at once
     mapfile -t listed <"$dir.list"
     # Waited for in the background, so that the shell does not announce each kill.
-    strace -f -qq "$@" -- "$cli" delete --yes -j "$jobs" "${listed[@]}" \
+    strace -f -qq "$@" -- "$cli" delete --yes "${jobs[@]}" "${listed[@]}" \
         >"$work/out.txt" 2>&1 &
     { wait $!; } 2>/dev/null
 }
@@ -123,11 +133,11 @@ prepare() {
     done
 }
 
-for kind in small container sparse hardlink jobs; do
+for kind in small container sparse hardlink jobs batch; do
     dir=$mnt/$kind
     prepare "$dir" "$kind"
     # How often each thread makes each call: a kill is tried at every one of them.
-    run_delete "$dir" -o "$work/count.txt" -e trace="$writes"
+    run_delete "$dir" "$kind" -o "$work/count.txt" -e trace="$writes"
     finished "$?" "$kind" "$work/out.txt" ||
         fail "$kind: the run without a kill failed: $(cat "$work/out.txt")"
     check "$dir" "$kind (no kill)"
@@ -140,7 +150,7 @@ for kind in small container sparse hardlink jobs; do
     for call in "${!most[@]}"; do
         for ((n = 1; n <= most[$call]; n++)); do
             prepare "$dir" "$kind"
-            run_delete "$dir" -o /dev/null --inject="$call:signal=KILL:when=$n"
+            run_delete "$dir" "$kind" -o /dev/null --inject="$call:signal=KILL:when=$n"
             tried=$((tried + 1))
             "$cli" resume --yes -j 1 >"$work/resume.txt" 2>&1
             finished "$?" "$kind" "$work/resume.txt" ||

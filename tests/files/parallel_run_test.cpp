@@ -273,5 +273,24 @@ TEST(ParallelRun, ProgressComesOnTheCallersThreadAndEndsAtTheWhole) {
     }
 }
 
+TEST(ParallelRun, DefaultJobsAreManyForSmallFilesAndTheCoresForLargerOnes) {
+    const std::size_t cores = DefaultJobs();
+    const std::size_t many = std::max(cores, kSmallFileJobs);
+    struct Case {
+        std::vector<std::uint64_t> sizes;
+        std::size_t jobs;
+    };
+    const std::uint64_t big = kSmallFileBytes + 1;
+    const Case cases[] = {
+        {std::vector<std::uint64_t>(2000, 4096), many},
+        {{0, 1, kSmallFileBytes, big}, many},  // three in four small, the empty one included
+        {{4096, 4096, big, big}, cores},
+        {std::vector<std::uint64_t>(8, std::uint64_t{64} << 20), cores},
+        {{}, many},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JobsForSizes(c.sizes), c.jobs) << c.sizes.size() << " files";
+}
+
 }  // namespace
 }  // namespace crds
