@@ -407,109 +407,109 @@ TEST(CliDelete, TheRunsRecordReachesTheDiskBeforeTheFirstRenameAndGoesLast) {
             order += inRecords ? 'X' : inTree ? 'U' : '?';
     }
     EXPECT_TRUE(std::regex_match(order, std::regex("SNTRFD+UFXT"))) << order;
+}
 
-    // One call as strace -f shows it: the line it began on and the line it ended on (a call
-    // another thread interrupts is split into "<unfinished ...>" and "<... resumed>").
-    struct TracedCall {
-        std::string name;
-        std::string text;  // the whole call, both halves
-        std::size_t began = 0;
-        std::size_t ended = 0;
+// One call as strace -f shows it: the line it began on and the line it ended on (a call
+// another thread interrupts is split into "<unfinished ...>" and "<... resumed>").
+struct TracedCall {
+    std::string name;
+    std::string text;  // the whole call, both halves
+    std::size_t began = 0;
+    std::size_t ended = 0;
+};
+
+std::vector<TracedCall> ReadTrace(const fs::path& trace) {
+    std::vector<TracedCall> calls;
+    std::map<std::string, TracedCall> open;  // by thread
+    std::ifstream in(trace);
+    const std::regex start(R"(^(\d+) +([a-z0-9_]+)\((.*)$)");
+    const std::regex resumed(R"(^(\d+) +<\.\.\. ([a-z0-9_]+) resumed>(.*)$)");
+    std::size_t at = 0;
+    for (std::string line; std::getline(in, line); ++at) {
+        std::smatch match;
+        if (std::regex_match(line, match, resumed)) {
+            auto found = open.find(match[1]);
+            if (found == open.end())
+                continue;
+            found->second.text += match[3];
+            found->second.ended = at;
+            calls.push_back(found->second);
+            open.erase(found);
+        } else if (std::regex_match(line, match, start)) {
+            TracedCall call{match[2], match[3], at, at};
+            if (line.find("<unfinished ...>") != std::string::npos)
+                open[match[1]] = call;
+            else
+                calls.push_back(call);
+        }
+    }
+    return calls;
+}
+
+TEST(CliDelete, FilesUnderWayTogetherShareFolderFlushesAndKeepTheirOwnOrder) {
+    if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is not installed or may not trace here";
+    const TempFolder tree, scratch;
+    constexpr int kFiles = 12;
+    std::vector<std::string> args = {"strace",
+                                     "-f",
+                                     "-y",
+                                     "-qq",
+                                     "-e",
+                                     "trace=renameat2,renameat,rename,unlink,unlinkat,fsync,"
+                                     "fdatasync",
+                                     "-o",
+                                     (scratch.path() / "trace").string(),
+                                     CliPath(),
+                                     "delete",
+                                     "--yes"};
+    std::vector<std::string> scrambled;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "s" + std::to_string(i) + ".txt";
+        args.push_back(tree.file(name, std::string(4096, 'b')).string());
+        scrambled.push_back(Utf16ToUtf8(ScrambledName(std::u16string(name.begin(), name.end()))));
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS",
+           ((asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
+    // With the default number of jobs: small files go many at once.
+    const Result result = RunProgram(args, scratch.path());
+    ASSERT_EQ(result.code, 0) << result.err;
+
+    const std::vector<TracedCall> calls = ReadTrace(scratch.path() / "trace");
+    const std::string folder = "<" + tree.path().string() + ">";
+    const auto folderFlushes = [&](std::size_t from, std::size_t to) {
+        // A flush of the folder that began after `from` and was over before `to`.
+        return std::any_of(calls.begin(), calls.end(), [&](const TracedCall& call) {
+            return call.name == "fsync" && call.text.find(folder) != std::string::npos &&
+                   call.began > from && call.ended < to &&
+                   call.text.find(" = 0") != std::string::npos;
+        });
     };
-
-    std::vector<TracedCall> ReadTrace(const fs::path& trace) {
-        std::vector<TracedCall> calls;
-        std::map<std::string, TracedCall> open;  // by thread
-        std::ifstream in(trace);
-        const std::regex start(R"(^(\d+) +([a-z0-9_]+)\((.*)$)");
-        const std::regex resumed(R"(^(\d+) +<\.\.\. ([a-z0-9_]+) resumed>(.*)$)");
-        std::size_t at = 0;
-        for (std::string line; std::getline(in, line); ++at) {
-            std::smatch match;
-            if (std::regex_match(line, match, resumed)) {
-                auto found = open.find(match[1]);
-                if (found == open.end())
-                    continue;
-                found->second.text += match[3];
-                found->second.ended = at;
-                calls.push_back(found->second);
-                open.erase(found);
-            } else if (std::regex_match(line, match, start)) {
-                TracedCall call{match[2], match[3], at, at};
-                if (line.find("<unfinished ...>") != std::string::npos)
-                    open[match[1]] = call;
-                else
-                    calls.push_back(call);
+    for (const std::string& name : scrambled) {
+        std::optional<std::size_t> renamed, removed, firstData, lastData;
+        for (const TracedCall& call : calls) {
+            if (call.name.rfind("rename", 0) == 0 &&
+                call.text.find('"' + name + '"') != std::string::npos)
+                renamed = call.ended;
+            else if (call.name.rfind("unlink", 0) == 0 &&
+                     call.text.find('"' + name + '"') != std::string::npos)
+                removed = call.began;
+            else if (call.name == "fdatasync" &&
+                     call.text.find("/" + name + ">") != std::string::npos) {
+                if (!firstData)
+                    firstData = call.began;
+                lastData = call.ended;
             }
         }
-        return calls;
+        ASSERT_TRUE(renamed && removed && firstData) << name;
+        // The rename is on the disk before the content is written over, the content
+        // before the name goes, and the name's removal before the run ends.
+        EXPECT_TRUE(folderFlushes(*renamed, *firstData)) << name;
+        EXPECT_LT(*lastData, *removed) << name;
+        EXPECT_TRUE(folderFlushes(*removed, std::string::npos)) << name;
     }
-
-    TEST(CliDelete, FilesUnderWayTogetherShareFolderFlushesAndKeepTheirOwnOrder) {
-        if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "strace is not installed or may not trace here";
-        const TempFolder tree, scratch;
-        constexpr int kFiles = 12;
-        std::vector<std::string> args = {"strace",
-                                         "-f",
-                                         "-y",
-                                         "-qq",
-                                         "-e",
-                                         "trace=renameat2,renameat,rename,unlink,unlinkat,fsync,"
-                                         "fdatasync",
-                                         "-o",
-                                         (scratch.path() / "trace").string(),
-                                         CliPath(),
-                                         "delete",
-                                         "--yes"};
-        std::vector<std::string> scrambled;
-        for (int i = 0; i < kFiles; ++i) {
-            const std::string name = "s" + std::to_string(i) + ".txt";
-            args.push_back(tree.file(name, std::string(4096, 'b')).string());
-            scrambled.push_back(
-                Utf16ToUtf8(ScrambledName(std::u16string(name.begin(), name.end()))));
-        }
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS",
-               ((asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
-        // With the default number of jobs: small files go many at once.
-        const Result result = RunProgram(args, scratch.path());
-        ASSERT_EQ(result.code, 0) << result.err;
-
-        const std::vector<TracedCall> calls = ReadTrace(scratch.path() / "trace");
-        const std::string folder = "<" + tree.path().string() + ">";
-        const auto folderFlushes = [&](std::size_t from, std::size_t to) {
-            // A flush of the folder that began after `from` and was over before `to`.
-            return std::any_of(calls.begin(), calls.end(), [&](const TracedCall& call) {
-                return call.name == "fsync" && call.text.find(folder) != std::string::npos &&
-                       call.began > from && call.ended < to &&
-                       call.text.find(" = 0") != std::string::npos;
-            });
-        };
-        for (const std::string& name : scrambled) {
-            std::optional<std::size_t> renamed, removed, firstData, lastData;
-            for (const TracedCall& call : calls) {
-                if (call.name.rfind("rename", 0) == 0 &&
-                    call.text.find('"' + name + '"') != std::string::npos)
-                    renamed = call.ended;
-                else if (call.name.rfind("unlink", 0) == 0 &&
-                         call.text.find('"' + name + '"') != std::string::npos)
-                    removed = call.began;
-                else if (call.name == "fdatasync" &&
-                         call.text.find("/" + name + ">") != std::string::npos) {
-                    if (!firstData)
-                        firstData = call.began;
-                    lastData = call.ended;
-                }
-            }
-            ASSERT_TRUE(renamed && removed && firstData) << name;
-            // The rename is on the disk before the content is written over, the content
-            // before the name goes, and the name's removal before the run ends.
-            EXPECT_TRUE(folderFlushes(*renamed, *firstData)) << name;
-            EXPECT_LT(*lastData, *removed) << name;
-            EXPECT_TRUE(folderFlushes(*removed, std::string::npos)) << name;
-        }
-    }
+}
 
 }  // namespace
 }  // namespace crds
