@@ -44,7 +44,9 @@ CryptResult Engine::SettleInterrupted(const fs::path& target, Settled& settled) 
         const auto copyState = platform::EntryAt(*folder, copyName);
         if (!copyState)
             return CryptStatusCode::Success;
-        if (copyState->kind != EntryKind::Regular)
+        // Only a copy this user made is trusted: in a folder others may write to, anyone
+        // could leave a well-formed one naming this file with bytes of their choosing.
+        if (copyState->kind != EntryKind::Regular || !copyState->own)
             RaiseStray(copyPath);
         const auto state = platform::EntryAt(*folder, name);
         if (!state)
@@ -54,6 +56,10 @@ CryptResult Engine::SettleInterrupted(const fs::path& target, Settled& settled) 
         {
             const BusyPointer busy(*control_);
             const auto file = files_->OpenRead(copyPath);
+            // What was opened is what was looked at, or the name was swapped meanwhile.
+            const auto opened = platform::LookAtOpen(file->Native());
+            if (opened && (!opened->own || opened->identity != copyState->identity))
+                RaiseStray(copyPath);
             found = ReadRecovery(*file, copyPath);
             file->Close();
         }
