@@ -5,6 +5,7 @@
 #include <span>
 
 #include "engine/engine.h"
+#include "engine/in_place_run.h"
 #include "engine/recovery_copy.h"
 #include "platform/folder_entries.h"
 #include "platform/runtime_error.h"
@@ -51,6 +52,11 @@ CryptResult Engine::SettleInterrupted(const fs::path& target, Settled& settled) 
         const auto state = platform::EntryAt(*folder, name);
         if (!state)
             return CryptStatusCode::Success;
+        // A run still going holds its file (InPlaceRun::OpenTarget): its copy is no
+        // leftover. Let go before this run opens the file to rewrite it.
+        const auto held = files_->OpenRead(target);
+        if (!HoldForRewrite(held->Native()))
+            RaiseRewrittenElsewhere(target);
 
         RecoveryFound found;
         {
