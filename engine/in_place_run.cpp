@@ -40,6 +40,11 @@ std::string DescribeNoRoom(std::uint64_t needed, const fs::path& path) {
     return DescribeFileError(what.c_str(), path);
 }
 
+void RaiseRewrittenElsewhere(const fs::path& path) {
+    throw RuntimeError(ErrorNumber::PathFileAccess,
+                       DescribeFileError("Another run is rewriting the file", path));
+}
+
 InPlaceRun::InPlaceRun(FileLayer& files, const fs::path& target, RecoveryDirection direction)
     : files_(files), target_path_(target) {
     folder_ = FolderHandle::Open(FolderOf(target));
@@ -70,6 +75,10 @@ void InPlaceRun::RequireRoom(std::uint64_t more, std::uint64_t needed) {
 
 OpenFile& InPlaceRun::OpenTarget() {
     target_ = files_.OpenWrite(target_path_);
+    // Held until the file is closed: the next run's settling must not take this run's
+    // copy for one a killed run left.
+    if (!HoldForRewrite(target_->Native()))
+        RaiseRewrittenElsewhere(target_path_);
     return *target_;
 }
 

@@ -73,6 +73,9 @@ private:
     bool abandoned_ = false;
 };
 
+// "Another run is rewriting the file: PATH", for a file another run holds (HoldForRewrite).
+[[noreturn]] void RaiseRewrittenElsewhere(const std::filesystem::path& path);
+
 // "Not enough free space for a safe copy (needs 1.5 MiB): PATH"
 std::string DescribeNoRoom(std::uint64_t needed, const std::filesystem::path& path);
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "engine/engine.h"
+#include "engine/in_place_run.h"
 #include "engine/recovery_copy.h"
 #include "platform/folder_entries.h"
 #include "platform/runtime_error.h"
@@ -44,16 +45,27 @@ CryptResult Engine::SettleInterrupted(const fs::path& target, Settled& settled) 
         const auto copyState = platform::EntryAt(*folder, copyName);
         if (!copyState)
             return CryptStatusCode::Success;
-        if (copyState->kind != EntryKind::Regular)
+        // Only a copy this user made is trusted: in a folder others may write to, anyone
+        // could leave a well-formed one naming this file with bytes of their choosing.
+        if (copyState->kind != EntryKind::Regular || !copyState->own)
             RaiseStray(copyPath);
         const auto state = platform::EntryAt(*folder, name);
         if (!state)
             return CryptStatusCode::Success;
+        // A run still going holds its file (InPlaceRun::OpenTarget): its copy is no
+        // leftover. Let go before this run opens the file to rewrite it.
+        const auto held = files_->OpenRead(target);
+        if (!HoldForRewrite(held->Native()))
+            RaiseRewrittenElsewhere(target);
 
         RecoveryFound found;
         {
             const BusyPointer busy(*control_);
             const auto file = files_->OpenRead(copyPath);
+            // What was opened is what was looked at, or the name was swapped meanwhile.
+            const auto opened = platform::LookAtOpen(file->Native());
+            if (opened && (!opened->own || opened->identity != copyState->identity))
+                RaiseStray(copyPath);
             found = ReadRecovery(*file, copyPath);
             file->Close();
         }

@@ -97,6 +97,13 @@ std::shared_ptr<FileLayer> RealFileLayer();
 // and that is the error).
 std::unique_ptr<OpenFile> CreateNewFile(const std::filesystem::path& path);
 
+// Takes this process's hold on an open file about to be rewritten in place, so that two
+// runs never rewrite the same file at once: an advisory lock the system drops when the
+// file is closed or the process ends, a kill included. False when another run holds
+// it; true where there is nothing to take it with (no system handle, a file system
+// without such locks; not taken on Windows).
+bool HoldForRewrite(NativeFile file) noexcept;
+
 // Reads a whole file into one buffer whose capacity has `spare` bytes beyond the
 // content, so that a caller can grow it a little in place. A file above `limit`
 // bytes raises "File too large", one that cannot be held raises "Out of memory";

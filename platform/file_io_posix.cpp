@@ -5,6 +5,7 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +193,16 @@ public:
 std::shared_ptr<FileLayer> RealFileLayer() {
     static const auto layer = std::make_shared<PosixFileLayer>();
     return layer;
+}
+
+bool HoldForRewrite(NativeFile file) noexcept {
+    if (file < 0)
+        return true;
+    int result;
+    do {
+        result = ::flock(file, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
 }
 
 std::unique_ptr<OpenFile> CreateNewFile(const fs::path& path) {

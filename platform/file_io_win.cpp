@@ -196,6 +196,10 @@ std::shared_ptr<FileLayer> RealFileLayer() {
     return layer;
 }
 
+bool HoldForRewrite(NativeFile) noexcept {
+    return true;
+}
+
 std::unique_ptr<OpenFile> CreateNewFile(const fs::path& path) {
     return WinFileLayer().Create(path);
 }

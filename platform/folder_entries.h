@@ -29,6 +29,8 @@ struct EntryState {
     FileIdentity identity;
     std::uint64_t links = 0;  // hard links (names) of the file
     std::uint64_t size = 0;   // bytes of content (of a file)
+    // Belongs to the user running (POSIX: the effective user); not looked at on Windows.
+    bool own = true;
 };
 
 // What stands under `name` in `folder`, never following a link; nothing when the name

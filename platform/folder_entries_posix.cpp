@@ -24,6 +24,7 @@ EntryState StateOf(const struct stat& st) {
     state.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     state.links = static_cast<std::uint64_t>(st.st_nlink);
     state.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    state.own = st.st_uid == ::geteuid();
     return state;
 }
 
