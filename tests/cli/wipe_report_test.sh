@@ -78,7 +78,9 @@ findmnt -n "$mnt" >/dev/null || skip "the loop image is not mounted"
 mkdir "$mnt/reports"
 tracer=()
 if can_trace; then
-    tracer=(strace -f -y -qq -e trace=fsync,fdatasync -o "$work/trace.txt")
+    # LeakSanitizer cannot run under ptrace: a sanitized build is traced without it.
+    tracer=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+        strace -f -y -qq -e trace=fsync,fdatasync -o "$work/trace.txt")
 else
     echo "NOTE: strace cannot run here: the report's flush was not followed"
 fi
