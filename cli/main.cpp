@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
     app.footer(
         "Exit codes: 0 success, 2 errors in the arguments; crypt: the engine's status "
         "(3..33, its message on stderr); name: 1 when a text cannot be scrambled; delete: 1 "
-        "when some file was not destroyed; check: 1 when some file cannot be destroyed in "
-        "place; wipe-free: 1 when some free space was left unwiped.");
+        "when some file was not destroyed; resume: 1 when something is left to finish; check: 1 "
+        "when some file cannot be destroyed in place; wipe-free: 1 when some free space was "
+        "left unwiped.");
     // An argument error prints what was wrong, in one line, and the usage of the command
     // at hand, not the help of every command; what was wrong may quote an argument,
     // shown escaped like every name.
