@@ -41,7 +41,6 @@
 #include "platform/file_io.h"
 #include "platform/file_services.h"
 #include "platform/folder_entries.h"
-#include "platform/run_place.h"
 #include "platform/shown_text.h"
 #include "platform/stop_signals.h"
 
@@ -114,18 +113,9 @@ private:
     std::unique_ptr<NewReportFile> file_;
 };
 
-DeleteReportRun ReportRun(std::chrono::system_clock::time_point started, bool stopped,
-                          int exitCode) {
-    DeleteReportRun run;
-    run.program = "crds-cli";
-    run.version = CRDS_VERSION;
-    run.host = platform::HostName();
-    run.user = platform::UserName();
-    run.started = started;
-    run.ended = std::chrono::system_clock::now();
-    run.stopped = stopped;
-    run.exitCode = exitCode;
-    return run;
+DeleteReportRun ThisDeleteRun(std::chrono::system_clock::time_point started, bool stopped,
+                              int exitCode) {
+    return {ThisRun("crds-cli", CRDS_VERSION, started, exitCode), stopped};
 }
 
 // The parser ends a list of values at "--" and hands what follows to the top level,
@@ -248,8 +238,8 @@ int RunListed(const DeleteOptions& options, const std::vector<std::string>& trai
         std::cout << "No files to delete.\n";
         PrintOtherFileSystems(walk);
         const int exitCode = walk.failed ? 1 : 0;
-        const bool written =
-            report.Write(DeleteReportJson(ReportRun(started, false, exitCode), {}, {}, summary));
+        const bool written = report.Write(
+            DeleteReportJson(ThisDeleteRun(started, false, exitCode), {}, {}, summary));
         return written ? exitCode : 1;
     }
     // All the names of one file, listed together, are one file to the user; they go
@@ -396,7 +386,7 @@ int RunFiles(const std::vector<FileInFolder>& files, std::vector<std::size_t> gr
         notStarted.push_back(files[i].path);
     const bool stopped = startedFiles < files.size();
     const bool written = report.Write(
-        DeleteReportJson(ReportRun(started, stopped, exitCode), reported, notStarted, summary));
+        DeleteReportJson(ThisDeleteRun(started, stopped, exitCode), reported, notStarted, summary));
     return written ? exitCode : 1;
 }
 

@@ -27,7 +27,6 @@
 #include "platform/file_system_place.h"
 #include "platform/fill_target.h"
 #include "platform/folder_handle.h"
-#include "platform/run_place.h"
 #include "platform/runtime_error.h"
 #include "platform/shown_text.h"
 #include "platform/stop_signals.h"
@@ -48,18 +47,6 @@ struct WipeFreeOptions {
     std::string path;
     std::optional<std::string> report;  // where to write the wipe's report
 };
-
-WipeReportRun ReportRun(std::chrono::system_clock::time_point started, int exitCode) {
-    WipeReportRun run;
-    run.program = "crds-cli";
-    run.version = CRDS_VERSION;
-    run.host = platform::HostName();
-    run.user = platform::UserName();
-    run.started = started;
-    run.ended = std::chrono::system_clock::now();
-    run.exitCode = exitCode;
-    return run;
-}
 
 // "1.2 GiB of 3.4 GiB  312.0 MiB/s  7 s left"
 std::string ProgressText(const WipeProgress& progress) {
@@ -170,7 +157,8 @@ int RunWipeFree(const WipeFreeOptions& options) {
     const int exitCode = result.Complete() ? 0 : 1;
     if (report) {
         try {
-            report->Write(WipeReportJson(ReportRun(started, exitCode), result));
+            report->Write(
+                WipeReportJson(ThisRun("crds-cli", CRDS_VERSION, started, exitCode), result));
         } catch (const std::exception& error) {
             std::cerr << "crds-cli: cannot write the report: " << ShownText(error.what()) << '\n';
             return 1;

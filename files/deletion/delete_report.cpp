@@ -1,23 +1,19 @@
 #include "files/deletion/delete_report.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 
+#include "files/report/report_json.h"
 #include "platform/shown_text.h"
 
 namespace crds {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using report_json::Json;
+using report_json::TextOrNull;
 
 // Raised with the format; a reader refuses what it does not know.
 constexpr int kFormatVersion = 1;
-
-Json TextOrNull(const std::string& text) {
-    return text.empty() ? Json(nullptr) : Json(ShownText(text));
-}
 
 const char* MethodName(const FileOutcome& outcome) {
     if (outcome.rewrite != RewriteResult::Overwritten)
@@ -124,12 +120,7 @@ std::string DeleteReportJson(const DeleteReportRun& run, const std::vector<FileO
     Json report;
     report["format"] = "crds-delete-report";
     report["format_version"] = kFormatVersion;
-    report["program"] = ShownText(run.program);
-    report["version"] = ShownText(run.version);
-    report["host"] = ShownText(run.host);
-    report["user"] = ShownText(run.user);
-    report["started"] = IsoUtcTime(run.started);
-    report["ended"] = IsoUtcTime(run.ended);
+    report_json::AddRunHead(report, run);
     report["result"] = run.stopped ? "stopped" : "finished";
     Json files = Json::array();
     for (const FileOutcome& outcome : outcomes)

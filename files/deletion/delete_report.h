@@ -14,19 +14,13 @@
 
 #include "files/deletion/file_deletion.h"
 #include "files/deletion/run_summary.h"
+#include "files/report/report_run.h"
 #include "files/report/utc_time.h"
 
 namespace crds {
 
-struct DeleteReportRun {
-    std::string program;  // e.g. "crds-cli"
-    std::string version;
-    std::string host;
-    std::string user;
-    std::chrono::system_clock::time_point started;
-    std::chrono::system_clock::time_point ended;
+struct DeleteReportRun : ReportRun {
     bool stopped = false;  // a stop request ended the run before every file was started
-    int exitCode = 0;
 };
 
 // `outcomes` as the files are counted (the names of one file together), in list order;

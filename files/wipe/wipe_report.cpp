@@ -1,22 +1,17 @@
 #include "files/wipe/wipe_report.h"
 
-#include <nlohmann/json.hpp>
-
-#include "files/report/utc_time.h"
+#include "files/report/report_json.h"
 #include "platform/shown_text.h"
 
 namespace crds {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using report_json::Json;
+using report_json::TextOrNull;
 
 // Raised with the format; a reader refuses what it does not know.
 constexpr int kFormatVersion = 1;
-
-Json TextOrNull(const std::string& text) {
-    return text.empty() ? Json(nullptr) : Json(ShownText(text));
-}
 
 Json PathOrNull(const std::filesystem::path& path) {
     return path.empty() ? Json(nullptr) : Json(ShownPath(path));
@@ -49,12 +44,7 @@ std::string WipeReportJson(const WipeReportRun& run, const FreeSpaceWipeResult& 
     Json report;
     report["format"] = "crds-wipe-report";
     report["format_version"] = kFormatVersion;
-    report["program"] = ShownText(run.program);
-    report["version"] = ShownText(run.version);
-    report["host"] = ShownText(run.host);
-    report["user"] = ShownText(run.user);
-    report["started"] = IsoUtcTime(run.started);
-    report["ended"] = IsoUtcTime(run.ended);
+    report_json::AddRunHead(report, run);
     report["folder"] = ShownPath(result.folder);
     report["file_system"] = {
         {"type", TextOrNull(result.fileSystem)},

@@ -8,19 +8,12 @@
 #include <chrono>
 #include <string>
 
+#include "files/report/report_run.h"
 #include "files/wipe/free_space_wipe.h"
 
 namespace crds {
 
-struct WipeReportRun {
-    std::string program;  // e.g. "crds-cli"
-    std::string version;
-    std::string host;
-    std::string user;
-    std::chrono::system_clock::time_point started;
-    std::chrono::system_clock::time_point ended;
-    int exitCode = 0;
-};
+using WipeReportRun = ReportRun;
 
 std::string WipeReportJson(const WipeReportRun& run, const FreeSpaceWipeResult& result);
 

@@ -50,7 +50,6 @@
 #include "gui/common/busy_scope.h"
 #include "gui/common/path_qstring.h"
 #include "gui/common/run_scope.h"
-#include "platform/run_place.h"
 #include "platform/runtime_error.h"
 
 #ifndef CRDS_VERSION
@@ -108,15 +107,8 @@ std::string ReportText(std::chrono::system_clock::time_point started, bool stopp
                        const std::vector<FileOutcome>& outcomes,
                        const std::vector<std::filesystem::path>& notStarted,
                        const RunSummary& summary) {
-    DeleteReportRun run;
-    run.program = "crds";
-    run.version = CRDS_VERSION;
-    run.host = platform::HostName();
-    run.user = platform::UserName();
-    run.started = started;
-    run.ended = std::chrono::system_clock::now();
-    run.stopped = stopped;
-    run.exitCode = summary.AllDestroyed() && notStarted.empty() ? 0 : 1;
+    const int exitCode = summary.AllDestroyed() && notStarted.empty() ? 0 : 1;
+    const DeleteReportRun run{ThisRun("crds", CRDS_VERSION, started, exitCode), stopped};
     return DeleteReportJson(run, outcomes, notStarted, summary);
 }
 
